@@ -1,0 +1,216 @@
+// The asset registry: every texture, font, track and sound of the run, by key,
+// and the routines that make textures from image files and from text.
+#include <cmath>
+#include <climits>
+
+#include "game.h"
+
+std::map<std::string, SDL_Texture*> textures;
+std::map<std::string, std::map<int, TTF_Font*>> fonts;
+std::map<std::string, Mix_Music*> musicTracks;
+std::map<std::string, Mix_Chunk*> soundChunks;
+
+// ---------------------------------------------------------------------------
+// The start-up asset table
+// ---------------------------------------------------------------------------
+
+struct AssetFile {
+  const char* key;
+  const char* path;
+};
+
+const AssetFile MUSIC_FILES[] = {
+    {"1", "resources/Audio/mus_kestrune.ogg"},
+    {"mus_gameover", "resources/Audio/mus_gameover.ogg"},
+};
+
+const AssetFile SOUND_FILES[] = {
+    {"slice", "resources/Sounds/slice.wav"},
+    {"menumove", "resources/Sounds/menumove.wav"},
+    {"menuconfirm", "resources/Sounds/menuconfirm.wav"},
+    {"uifont", "resources/Sounds/Voices/uifont.wav"},
+};
+
+const char* const FONT_NAME = "default";
+const char* const FONT_FILE = "resources/Sprites/UI/Fonts/defaultV2.ttf";
+
+const AssetFile IMAGE_FILES[] = {
+    {"actbt_0", "resources/Sprites/UI/Buttons/actbt_0.png"},
+    {"actbt_1", "resources/Sprites/UI/Buttons/actbt_1.png"},
+    {"fightbt_0", "resources/Sprites/UI/Buttons/fightbt_0.png"},
+    {"fightbt_1", "resources/Sprites/UI/Buttons/fightbt_1.png"},
+    {"itembt_0", "resources/Sprites/UI/Buttons/itembt_0.png"},
+    {"itembt_1", "resources/Sprites/UI/Buttons/itembt_1.png"},
+    {"mercybt_0", "resources/Sprites/UI/Buttons/mercybt_0.png"},
+    {"mercybt_1", "resources/Sprites/UI/Buttons/mercybt_1.png"},
+    {"spr_target_0", "resources/Sprites/UI/Battle/spr_target_0.png"},
+    {"spr_targetchoice_0", "resources/Sprites/UI/Battle/spr_targetchoice_0.png"},
+    {"spr_targetchoice_1", "resources/Sprites/UI/Battle/spr_targetchoice_1.png"},
+    {"spr_slice_o_0", "resources/Sprites/UI/Battle/spr_slice_o_0.png"},
+    {"spr_slice_o_1", "resources/Sprites/UI/Battle/spr_slice_o_1.png"},
+    {"spr_slice_o_2", "resources/Sprites/UI/Battle/spr_slice_o_2.png"},
+    {"spr_slice_o_3", "resources/Sprites/UI/Battle/spr_slice_o_3.png"},
+    {"spr_slice_o_4", "resources/Sprites/UI/Battle/spr_slice_o_4.png"},
+    {"spr_slice_o_5", "resources/Sprites/UI/Battle/spr_slice_o_5.png"},
+    {"spr_gameoverbg_0", "resources/Sprites/UI/spr_gameoverbg_0.png"},
+    {"kr", "resources/Sprites/UI/kr.png"},
+    {"spr_hpname_0", "resources/Sprites/UI/spr_hpname_0.png"},
+    {"GermanyR1", "resources/Sprites/Germany/GermanyR1.png"},
+};
+
+// Opaque white in these pictures turns red at start-up.
+const AssetFile RED_IMAGE_FILES[] = {
+    {"miss", "resources/Sprites/miss.png"},
+    {"RedHeart", "resources/Sprites/qz-heart.png"},
+};
+constexpr SDL_Color RED{255, 0, 0, 255};
+
+struct TextLabel {
+  const char* key;
+  const char* text;
+  int size;
+};
+
+// Every "*" is followed by three spaces.
+const TextLabel TEXT_LABELS[] = {
+    {"attackText", "*   德国球", 24},
+    {"actText", "*   德国球", 24},
+    {"mercyText", "*   饶恕", 24},
+    {"*Text", "*   ", 30},
+    {"*Red Bayberry", "*   杨梅", 24},
+    {"*Chicken Soup", "*   (毒)鸡汤", 24},
+    {"*California Prune", "*   加州西梅", 24},
+    {"*Chocolate", "*   德福", 24},
+    {"*Bird Jam", "*   鹰酱", 24},
+    {"*Apple", "*   苹果", 24},
+    {"*Sausage", "*   炭烧烤肠", 24},
+    {"*Milk", "*   牛奶", 24},
+    {"PAGE   1", "PAGE   1", 30},
+    {"PAGE   2", "PAGE   2", 30},
+    {"CHARA   LV  19", "CHARA   LV  19", 24},
+};
+// The labels hand the text renderer an alpha byte of 0, which it draws fully
+// opaque: every pixel's alpha is the glyph coverage alone.
+constexpr SDL_Color LABEL_WHITE{255, 255, 255, 0};
+
+void loadMusicTracks() {
+  for (const AssetFile& file : MUSIC_FILES) {
+    musicTracks[file.key] = Mix_LoadMUS(file.path);
+    if (musicTracks[file.key] == nullptr) fatalSdlError(-8);
+  }
+}
+
+void loadSoundEffects() {
+  for (const AssetFile& file : SOUND_FILES) {
+    soundChunks[file.key] = Mix_LoadWAV_RW(SDL_RWFromFile(file.path, "rb"), 1);
+    if (soundChunks[file.key] == nullptr) fatalSdlError(-9);
+  }
+}
+
+void openFonts() {
+  for (int size = 0; size < 256; size++) {
+    if (!fontSizesWanted[size]) continue;
+    fonts[FONT_NAME][size] = TTF_OpenFont(FONT_FILE, size);
+    if (fonts[FONT_NAME][size] == nullptr) fatalSdlError(-5);
+  }
+}
+
+void makeStartupTextures() {
+  for (const AssetFile& file : IMAGE_FILES) textures[file.key] = loadImageTexture(file.path);
+  for (const AssetFile& file : RED_IMAGE_FILES) {
+    textures[file.key] = loadRecolouredTexture(file.path, RED);
+  }
+  for (const TextLabel& label : TEXT_LABELS) {
+    textures[label.key] = makeTextTexture(label.text, fonts[FONT_NAME][label.size], LABEL_WHITE);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Texture makers
+// ---------------------------------------------------------------------------
+
+SDL_Texture* loadImageTexture(std::string path) {
+  SDL_Surface* surface = IMG_Load(path.c_str());
+  if (surface == nullptr) fatalSdlError(-114514);
+  SDL_Log("Loading picture file from %s ......", path.c_str());
+  SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
+  if (texture == nullptr) fatalSdlError(-114515);
+  SDL_FreeSurface(surface);
+  return texture;
+}
+
+// Every pixel that is exactly opaque white takes the colour (at full opacity);
+// all others, partly transparent or off-white, keep their value. The pixels
+// are walked as 32-bit words, so an image of another layout is converted to
+// 32-bit RGBA first. A picture that cannot be read ends start-up as a missing
+// image does.
+SDL_Texture* loadRecolouredTexture(std::string path, SDL_Color colour) {
+  SDL_Surface* surface = IMG_Load(path.c_str());
+  if (surface == nullptr) fatalSdlError(-114514);
+  if (surface->format->BytesPerPixel != 4) {
+    SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(surface);
+    surface = converted;
+    if (surface == nullptr) fatalSdlError(-114514);
+  }
+  if (SDL_LockSurface(surface) != 0) fatalSdlError(-114514);
+  Uint32 white = SDL_MapRGB(surface->format, 255, 255, 255);
+  Uint32 replacement = SDL_MapRGB(surface->format, colour.r, colour.g, colour.b);
+  Uint32* pixels = static_cast<Uint32*>(surface->pixels);
+  int wordsPerRow = surface->pitch / 4;
+  for (int i = 0; i < surface->h * wordsPerRow; i++) {
+    if (pixels[i] == white) pixels[i] = replacement;
+  }
+  SDL_UnlockSurface(surface);
+  SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
+  if (texture == nullptr) fatalSdlError(-114514);
+  SDL_FreeSurface(surface);
+  return texture;
+}
+
+// Null when nothing could be rendered (an empty text, no font); not reported.
+SDL_Texture* makeTextTexture(std::string text, TTF_Font* font, SDL_Color colour) {
+  SDL_Surface* surface = TTF_RenderUTF8_Blended(font, text.c_str(), colour);
+  SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
+  SDL_FreeSurface(surface);
+  return texture;
+}
+
+// ---------------------------------------------------------------------------
+// Drawing and sound helpers
+// ---------------------------------------------------------------------------
+
+// A missing texture draws nothing and leaves queryW and queryH as they were.
+void drawNatural(const std::string& key, int x, int y) {
+  SDL_Texture* texture = textures[key];
+  SDL_QueryTexture(texture, nullptr, nullptr, &queryW, &queryH);
+  SDL_Rect rect{x, y, queryW, queryH};
+  SDL_RenderCopy(renderer, texture, nullptr, &rect);
+}
+
+void drawStretched(const std::string& key, SDL_Rect rect) {
+  SDL_RenderCopy(renderer, textures[key], nullptr, &rect);
+}
+
+void fillRect(SDL_Rect rect, SDL_Color colour) {
+  SDL_SetRenderDrawColor(renderer, colour.r, colour.g, colour.b, colour.a);
+  SDL_RenderFillRect(renderer, &rect);
+}
+
+// Fire and forget, on the first free channel; a missing chunk plays nothing.
+void playSound(const std::string& name) { Mix_PlayChannelTimed(-1, soundChunks[name], 0, -1); }
+
+int truncToInt(double value) {
+  if (std::isnan(value)) return 0;
+  if (value >= static_cast<double>(INT_MAX)) return INT_MAX;
+  if (value <= static_cast<double>(INT_MIN)) return INT_MIN;
+  return static_cast<int>(value);
+}
+
+// The cadences of the bob, the drain and the blink divide the frame counter;
+// at rates below their size (under about 6 frames per second) they would
+// truncate to nothing, so they never fall below one frame.
+int periodFrames(double frames) {
+  int period = truncToInt(frames);
+  return period < 1 ? 1 : period;
+}

@@ -1,0 +1,196 @@
+// Kestrune: one battle against one enemy.
+//
+// Every piece of process-wide state of the game is declared here, under the
+// heading of the subsystem that owns it, followed by the routines of each
+// subsystem. The routines read and write these variables directly; there are
+// no objects of the game's own.
+#pragma once
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_mixer.h>
+#include <SDL_ttf.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+// ---------------------------------------------------------------------------
+// Application shell (src/app)
+// ---------------------------------------------------------------------------
+
+// Frame clock.
+extern double targetFps;        // frames per second; the command line may replace it
+extern uint64_t perfFrequency;  // performance-counter ticks per second
+extern uint64_t lastCounter;    // counter reading at the start of the current frame
+extern double frameMs;          // work time, then whole-frame time, of the last pass
+extern double measuredFps;      // 1000 / frameMs of the last whole frame
+extern int frameCount;          // passes completed; constant during one frame
+extern bool quitRequested;      // ends the frame loop at the top of the next pass
+
+extern SDL_Window* window;
+extern SDL_Renderer* renderer;
+extern bool fontSizesWanted[256];  // point sizes the font is opened in
+
+// Frame loop (frame_loop.cpp).
+void readTargetFps(int argc, char* argv[]);  // exits with 2 on a rate it cannot run
+double frameBudgetMs();
+double elapsedMs(uint64_t ticks, uint64_t frequency);
+long long sleepMsFor(double workMs, double budgetMs);  // -1: no sleep this frame
+void runFrameLoop();
+
+// Start-up and shutdown (startup.cpp).
+[[noreturn]] void fatalSdlError(int code);
+void initGame();
+void shutdownGame();
+
+// ---------------------------------------------------------------------------
+// Asset registry (src/assets)
+// ---------------------------------------------------------------------------
+
+// A lookup of a missing key inserts a null entry and returns it; shutdown
+// releases and logs every entry, the null ones too.
+extern std::map<std::string, SDL_Texture*> textures;
+extern std::map<std::string, std::map<int, TTF_Font*>> fonts;
+extern std::map<std::string, Mix_Music*> musicTracks;
+extern std::map<std::string, Mix_Chunk*> soundChunks;
+
+SDL_Texture* loadImageTexture(std::string path);
+SDL_Texture* loadRecolouredTexture(std::string path, SDL_Color colour);
+SDL_Texture* makeTextTexture(std::string text, TTF_Font* font, SDL_Color colour);
+// The start-up asset table, loaded in the order of start-up.
+void loadMusicTracks();     // exits with -8
+void loadSoundEffects();    // exits with -9
+void openFonts();           // exits with -5
+void makeStartupTextures(); // the 38 textures: 21 images, 2 recoloured, 15 labels
+
+// Small helpers every drawing routine uses.
+void drawNatural(const std::string& key, int x, int y);  // writes queryW and queryH
+void drawStretched(const std::string& key, SDL_Rect rect);
+void fillRect(SDL_Rect rect, SDL_Color colour);
+void playSound(const std::string& name);
+int truncToInt(double value);  // toward zero, saturating; NaN gives 0
+int periodFrames(double frames);  // a whole number of frames, at least 1
+
+// ---------------------------------------------------------------------------
+// Battle state (src/battle)
+// ---------------------------------------------------------------------------
+
+// Values of phase.
+constexpr int PHASE_ENEMY = 1;
+constexpr int PHASE_PLAYER = 2;
+constexpr int PHASE_GAME_OVER = -1;
+// Values of menuChoice.
+constexpr int CHOICE_FIGHT = 1;
+constexpr int CHOICE_ACT = 2;
+constexpr int CHOICE_ITEM = 3;
+constexpr int CHOICE_MERCY = 4;
+// Values of subState.
+constexpr int SUB_CHOOSING = 0;
+constexpr int SUB_SCREEN = 1;
+constexpr int SUB_ACTION = 2;
+
+constexpr double MAX_HP = 92.0;
+
+extern int queryW, queryH;  // scratch size of the texture drawn at natural size
+extern SDL_Event event;
+
+// Turn and menu.
+extern int phase;
+extern int turn;
+extern int menuChoice;
+extern int subState;
+extern int itemPage;
+extern int itemSlot;
+extern int enemyTurnStartFrame;
+
+// Player and heart.
+extern double hp;
+extern double shownHp;
+extern SDL_FPoint heartPos;
+extern double heartSpeed;
+extern int heartShown;
+extern std::map<int, bool> heldKeys;
+extern std::map<int, int> oppositeKey;
+
+// Enemy and box.
+extern int enemyShown;
+extern double enemyBob;
+extern SDL_Rect battleBox;
+
+// Attack.
+extern double targetCursorX;
+extern bool attackLocked;
+extern int attackLockFrame;
+extern bool missShown;
+extern int missFrame;
+
+// Dialogue and items.
+extern std::string dialogueText;
+extern int dialogueStartFrame;
+extern std::vector<std::string> flavourTexts;
+extern std::vector<std::string> inventory;
+extern std::map<std::string, std::string> itemDescriptions;
+
+// The built-in texts that are not item or flavour texts.
+extern const char* const MERCY_REPLY;
+extern const char* const GAME_OVER_TEXT;
+extern const char* const VERSION_LABEL;
+
+// Items (items.cpp).
+struct Item {
+  const char* key;          // "*Red Bayberry": inventory entry, texture key, useItem argument
+  const char* label;        // the label shown in the item grid
+  const char* description;  // shown in the box when the item is used
+  double hpGain;
+  double speedGain;
+};
+extern const Item ITEMS[8];
+void fillItemDescriptions();
+void useItem(std::string itemKey);
+bool slotHoldsItem(int page, int slot);
+void moveItemCursor(int keyCode);
+
+// Input and turns (input.cpp).
+void handleEvent();
+
+// Heart (heart.cpp).
+void fillOppositeKeys();
+void placeHeartOnMenu();
+void resetHeartForEnemyTurn();
+void updateHeldKeys();
+void stepHeart();
+
+// ---------------------------------------------------------------------------
+// Battle presentation (src/render)
+// ---------------------------------------------------------------------------
+
+void runFrame();
+void moveEnemyBob();
+void drawEnemy();
+void drawMissLabel();
+void placeBattleBox();
+void drawBattleBox();
+void drawHeart();
+void drawFpsOverlay();
+
+void updateHp();
+void drawStatusLine();
+std::string hpTextureKey(double shown, bool pink);
+
+void drawCommandButtons();
+
+void enterGameOver();
+void drawGameOverScreen();
+
+// ---------------------------------------------------------------------------
+// Player-turn screens (src/screens)
+// ---------------------------------------------------------------------------
+
+void drawDialogue();
+std::string completeUtf8Prefix(const std::string& text, int byteCount);
+void runPlayerTurnScreens();
+void runAttackBar();
+void drawCommandLabel(const std::string& key);
+void drawItemPage();

@@ -1,0 +1,97 @@
+// The frame: update and draw the whole screen, back to front, then present.
+#include <cstdio>
+
+#include "game.h"
+
+constexpr SDL_Color BLACK{0, 0, 0, 255};
+constexpr SDL_Color WHITE{255, 255, 255, 255};
+constexpr SDL_Rect MENU_BOX{141, 316, 516, 128};
+constexpr SDL_Rect ENEMY_TURN_BOX{334, 294, 143, 154};
+constexpr int BOX_BORDER = 5;
+constexpr double BOB_PIXELS_PER_SECOND = 6.0;  // up for half a second, down for half
+constexpr int FPS_REBUILD_FRAMES = 20;
+// The labels and the FPS line hand the text renderer an alpha byte of 0,
+// which it draws fully opaque.
+constexpr SDL_Color FPS_WHITE{255, 255, 255, 0};
+
+void runFrame() {
+  if (hp <= 0) enterGameOver();  // NaN is not dead
+  updateHp();
+  if (phase == PHASE_PLAYER) placeHeartOnMenu();
+  handleEvent();
+
+  SDL_SetRenderDrawColor(renderer, BLACK.r, BLACK.g, BLACK.b, BLACK.a);
+  SDL_RenderClear(renderer);
+  moveEnemyBob();
+  drawEnemy();
+  drawMissLabel();
+  placeBattleBox();
+  if (phase != PHASE_GAME_OVER) {
+    drawBattleBox();
+    drawStatusLine();
+    if (phase == PHASE_ENEMY) resetHeartForEnemyTurn();
+    if (phase == PHASE_PLAYER) runPlayerTurnScreens();
+    drawHeart();
+    drawCommandButtons();
+  }
+  drawFpsOverlay();
+  if (phase == PHASE_GAME_OVER) drawGameOverScreen();
+  SDL_RenderPresent(renderer);
+}
+
+// The top edge rises for the first half of each second and sinks for the
+// second half, while the bottom edge stays put: the enemy breathes.
+void moveEnemyBob() {
+  int m = frameCount % periodFrames(targetFps);
+  double step = BOB_PIXELS_PER_SECOND / targetFps;
+  enemyBob += targetFps > 2.0 * m ? step : -step;
+}
+
+void drawEnemy() {
+  if (enemyShown != 1 || phase == PHASE_GAME_OVER) return;
+  drawStretched("GermanyR1",
+                {325, truncToInt(70.0 + enemyBob), 150, truncToInt(150.0 - enemyBob)});
+}
+
+// Shown above the enemy for half a second after a missed attack.
+void drawMissLabel() {
+  if (!missShown) return;
+  if (static_cast<double>(frameCount - missFrame) > targetFps / 2.0) missShown = false;
+  drawNatural("miss", 335, 80);
+}
+
+// The wide box holds the menu; the enemy's first turns use the small box.
+void placeBattleBox() {
+  if (phase == PHASE_PLAYER) {
+    battleBox = MENU_BOX;
+  } else if (enemyShown == 1 && turn >= 1 && turn <= 3) {
+    battleBox = ENEMY_TURN_BOX;
+  }
+}
+
+void drawBattleBox() {
+  SDL_Rect border{battleBox.x - BOX_BORDER, battleBox.y - BOX_BORDER,
+                  battleBox.w + 2 * BOX_BORDER, battleBox.h + 2 * BOX_BORDER};
+  fillRect(border, WHITE);
+  fillRect(battleBox, BLACK);
+}
+
+void drawHeart() {
+  if (heartShown != 1) return;
+  drawNatural("RedHeart", truncToInt(static_cast<double>(heartPos.x)),
+              truncToInt(static_cast<double>(heartPos.y)));
+}
+
+// Rebuilt every 20 frames from the rate measured on the pass before.
+void drawFpsOverlay() {
+  if (frameCount % FPS_REBUILD_FRAMES == 0) {
+    SDL_Texture*& fps = textures["FPS"];
+    SDL_DestroyTexture(fps);
+    char text[64];
+    std::snprintf(text, sizeof text, "FPS: %.3lf", measuredFps);
+    SDL_Surface* surface = TTF_RenderUTF8_Blended(fonts["default"][24], text, FPS_WHITE);
+    fps = SDL_CreateTextureFromSurface(renderer, surface);
+    SDL_FreeSurface(surface);
+  }
+  drawNatural("FPS", 0, 0);
+}

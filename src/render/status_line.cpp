@@ -1,0 +1,74 @@
+// HP and its draining KR part, and the status line under the battle box.
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+#include "game.h"
+
+constexpr double FAST_DRAIN_GAP = 10.0;  // a larger gap drains four points in two seconds
+constexpr double BAR_PIXELS = 100.0;     // the bar's width at full HP
+constexpr SDL_Color BAR_BACK{191, 0, 0, 255};
+constexpr SDL_Color KR_MAGENTA{255, 0, 255, 255};
+constexpr SDL_Color HP_YELLOW{255, 255, 0, 255};
+constexpr SDL_Color NUMBER_WHITE{255, 255, 255, 255};
+constexpr SDL_Color NUMBER_PINK{255, 0, 255, 255};
+
+// Clamp to the maximum, raise the shown value to a heal, and drain one point
+// of KR at its cadence: each second for a small gap, faster for a large one.
+void updateHp() {
+  if (hp > MAX_HP) hp = MAX_HP;
+  if (hp > shownHp) shownHp = hp;
+  if (shownHp == hp) return;  // a NaN counts as different
+  bool fastCadence = shownHp - hp > FAST_DRAIN_GAP;
+  if (fastCadence && frameCount % periodFrames(targetFps / 1.5) == 0) {
+    shownHp -= 1.0;
+  } else if (frameCount % periodFrames(targetFps) == 0) {
+    shownHp -= 1.0;
+  }
+}
+
+// "HP-92-white" and a line break: the number as a stream writes a double.
+std::string hpTextureKey(double shown, bool pink) {
+  std::ostringstream key;
+  key << "HP-" << std::ceil(shown) << "-" << (pink ? "pink" : "white") << "\n";
+  return key.str();
+}
+
+constexpr int BAR_X = 345, BAR_Y = 464, BAR_H = 20;
+
+// The bar from its left end to an HP amount; nothing for an amount of 0 or
+// less (as on the frame an item takes HP there), since a fill of negative
+// width has no defined picture.
+void fillBarPart(double amount, SDL_Color colour) {
+  int width = truncToInt(amount * BAR_PIXELS / MAX_HP);
+  if (width > 0) fillRect({BAR_X, BAR_Y, width, BAR_H}, colour);
+}
+
+// Name and level, HP label, bar (red, then magenta KR, then yellow HP), KR
+// label and the number, left to right from x 137. The number is rendered once
+// per value and colour and kept.
+void drawStatusLine() {
+  int x = 137;
+  drawNatural("CHARA   LV  19", x, 458);
+  x += queryW + 20;
+  drawNatural("spr_hpname_0", x, 470);
+  x += queryW + 10;
+
+  fillRect({BAR_X, BAR_Y, 100, BAR_H}, BAR_BACK);
+  fillBarPart(shownHp, KR_MAGENTA);
+  fillBarPart(hp, HP_YELLOW);
+  x = truncToInt(x + (std::fmax(shownHp * BAR_PIXELS / MAX_HP, BAR_PIXELS) + 20.0));
+
+  drawNatural("kr", x, 470);
+  x += queryW + 20;
+
+  bool pink = !(shownHp == hp);
+  std::string key = hpTextureKey(shownHp, pink);
+  SDL_Texture*& number = textures[key];
+  if (number == nullptr) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%d / 92", truncToInt(std::ceil(shownHp)));
+    number = makeTextTexture(text, fonts["default"][24], pink ? NUMBER_PINK : NUMBER_WHITE);
+  }
+  drawNatural(key, x, 460);
+}

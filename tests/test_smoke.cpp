@@ -1,0 +1,7 @@
+#include <gtest/gtest.h>
+#include "harness.h"
+TEST(Smoke, FirstFrames) {
+  startGame();
+  runFrames(130);
+  EXPECT_EQ(phase, PHASE_PLAYER);
+}
