@@ -56,6 +56,14 @@ extern std::map<std::string, std::map<int, TTF_Font*>> fonts;
 extern std::map<std::string, Mix_Music*> musicTracks;
 extern std::map<std::string, Mix_Chunk*> soundChunks;
 
+// The text labels made at start-up, besides the item labels.
+struct TextLabel {
+  const char* key;
+  const char* text;
+  int size;  // points
+};
+extern const TextLabel TEXT_LABELS[7];
+
 SDL_Texture* loadImageTexture(std::string path);
 SDL_Texture* loadRecolouredTexture(std::string path, SDL_Color colour);
 SDL_Texture* makeTextTexture(std::string text, TTF_Font* font, SDL_Color colour);

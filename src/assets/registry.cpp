@@ -65,30 +65,19 @@ const AssetFile RED_IMAGE_FILES[] = {
 };
 constexpr SDL_Color RED{255, 0, 0, 255};
 
-struct TextLabel {
-  const char* key;
-  const char* text;
-  int size;
-};
-
-// Every "*" is followed by three spaces.
-const TextLabel TEXT_LABELS[] = {
+// Every "*" is followed by three spaces. The item labels are made from the
+// item table, after the first four of these and before the last three.
+const TextLabel TEXT_LABELS[7] = {
     {"attackText", "*   德国球", 24},
     {"actText", "*   德国球", 24},
     {"mercyText", "*   饶恕", 24},
     {"*Text", "*   ", 30},
-    {"*Red Bayberry", "*   杨梅", 24},
-    {"*Chicken Soup", "*   (毒)鸡汤", 24},
-    {"*California Prune", "*   加州西梅", 24},
-    {"*Chocolate", "*   德福", 24},
-    {"*Bird Jam", "*   鹰酱", 24},
-    {"*Apple", "*   苹果", 24},
-    {"*Sausage", "*   炭烧烤肠", 24},
-    {"*Milk", "*   牛奶", 24},
     {"PAGE   1", "PAGE   1", 30},
     {"PAGE   2", "PAGE   2", 30},
     {"CHARA   LV  19", "CHARA   LV  19", 24},
 };
+constexpr int LABELS_BEFORE_ITEMS = 4;
+constexpr int ITEM_LABEL_SIZE = 24;
 // The labels hand the text renderer an alpha byte of 0, which it draws fully
 // opaque: every pixel's alpha is the glyph coverage alone.
 constexpr SDL_Color LABEL_WHITE{255, 255, 255, 0};
@@ -115,14 +104,23 @@ void openFonts() {
   }
 }
 
+void makeTextLabels(int first, int end) {
+  for (int i = first; i < end; i++) {
+    const TextLabel& label = TEXT_LABELS[i];
+    textures[label.key] = makeTextTexture(label.text, fonts[FONT_NAME][label.size], LABEL_WHITE);
+  }
+}
+
 void makeStartupTextures() {
   for (const AssetFile& file : IMAGE_FILES) textures[file.key] = loadImageTexture(file.path);
   for (const AssetFile& file : RED_IMAGE_FILES) {
     textures[file.key] = loadRecolouredTexture(file.path, RED);
   }
-  for (const TextLabel& label : TEXT_LABELS) {
-    textures[label.key] = makeTextTexture(label.text, fonts[FONT_NAME][label.size], LABEL_WHITE);
+  makeTextLabels(0, LABELS_BEFORE_ITEMS);
+  for (const Item& item : ITEMS) {
+    textures[item.key] = makeTextTexture(item.label, fonts[FONT_NAME][ITEM_LABEL_SIZE], LABEL_WHITE);
   }
+  makeTextLabels(LABELS_BEFORE_ITEMS, 7);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Builds the game and runs every test, headless (SDL's dummy video and audio
+# drivers; the window test starts its own X server).
+set -euo pipefail
+cd "$(dirname "$0")"
+bash tools/install-deps.sh test
+build=${BUILD_DIR:-build}
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo ${CMAKE_ARGS:-} > /dev/null
+cmake --build "$build" -j "$(nproc)"
+export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 300
