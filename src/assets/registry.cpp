@@ -127,10 +127,37 @@ void makeStartupTextures() {
 // Texture makers
 // ---------------------------------------------------------------------------
 
+// The software renderer blends a picture whose channels are in the window's
+// order (ARGB) with a faster routine than one in the PNG loader's order
+// (ABGR). The two round partly transparent pixels differently, so only a
+// picture whose every pixel is fully opaque or fully transparent is put in
+// the window's order: it looks the same either way. Returns the surface to
+// use; the one given is freed when it was converted.
+SDL_Surface* inWindowChannelOrder(SDL_Surface* surface) {
+  if (surface->format->format != SDL_PIXELFORMAT_ABGR8888) return surface;
+  if (SDL_LockSurface(surface) != 0) return surface;
+  bool opaqueOrClear = true;
+  for (int y = 0; y < surface->h && opaqueOrClear; y++) {
+    const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) +
+                                                        y * surface->pitch);
+    for (int x = 0; x < surface->w; x++) {
+      Uint32 alpha = row[x] & surface->format->Amask;
+      if (alpha != 0 && alpha != surface->format->Amask) opaqueOrClear = false;
+    }
+  }
+  SDL_UnlockSurface(surface);
+  if (!opaqueOrClear) return surface;
+  SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+  if (converted == nullptr) return surface;
+  SDL_FreeSurface(surface);
+  return converted;
+}
+
 SDL_Texture* loadImageTexture(std::string path) {
   SDL_Surface* surface = IMG_Load(path.c_str());
   if (surface == nullptr) fatalSdlError(-114514);
   SDL_Log("Loading picture file from %s ......", path.c_str());
+  surface = inWindowChannelOrder(surface);
   SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
   if (texture == nullptr) fatalSdlError(-114515);
   SDL_FreeSurface(surface);
@@ -160,6 +187,7 @@ SDL_Texture* loadRecolouredTexture(std::string path, SDL_Color colour) {
     if (pixels[i] == white) pixels[i] = replacement;
   }
   SDL_UnlockSurface(surface);
+  surface = inWindowChannelOrder(surface);
   SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
   if (texture == nullptr) fatalSdlError(-114514);
   SDL_FreeSurface(surface);
@@ -190,9 +218,14 @@ void drawStretched(const std::string& key, SDL_Rect rect) {
   SDL_RenderCopy(renderer, textures[key], nullptr, &rect);
 }
 
+// An opaque colour blended over anything gives that colour, so an opaque fill
+// is written without blending: the same pixels, without the software
+// renderer's per-pixel blend. The renderer's blend mode is BLEND again after.
 void fillRect(SDL_Rect rect, SDL_Color colour) {
   SDL_SetRenderDrawColor(renderer, colour.r, colour.g, colour.b, colour.a);
+  if (colour.a == SDL_ALPHA_OPAQUE) SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
   SDL_RenderFillRect(renderer, &rect);
+  SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
 }
 
 // Fire and forget, on the first free channel; a missing chunk plays nothing.

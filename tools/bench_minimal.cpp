@@ -1,0 +1,53 @@
+// bench_minimal: the cheapest program that shows the game's window. It opens
+// the same 800 x 600 window with the same software renderer, presented the
+// same way, starts the battle music as the game does, and then only clears
+// and presents, paced to 60 frames per second by the game's own frame-clock
+// arithmetic. The benchmark measures it next to the game. It runs from the
+// folder that holds resources/ and ends on SDL_QUIT (the window's close
+// button, or SIGTERM).
+#include "game.h"
+
+const char* const MINIMAL_TITLE = "Kestrune minimal";
+constexpr int MINIMAL_W = 800;
+constexpr int MINIMAL_H = 600;
+constexpr int MUSIC_VOLUME = 60;  // of 128, as the battle music plays
+
+int main(int, char*[]) {
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) return 1;
+  if (Mix_Init(MIX_INIT_OGG) == 0) return 1;
+  Mix_OpenAudio(22050, AUDIO_S16LSB, 2, 2048);
+  Mix_Music* music = Mix_LoadMUS("resources/Audio/mus_kestrune.ogg");
+  if (music == nullptr) return 1;
+  Mix_VolumeMusic(MUSIC_VOLUME);
+  Mix_PlayMusic(music, -1);
+
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_Window* shown = SDL_CreateWindow(MINIMAL_TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                       MINIMAL_W, MINIMAL_H, SDL_WINDOW_SHOWN);
+  if (shown == nullptr) return 1;
+  SDL_Renderer* software = SDL_CreateRenderer(shown, -1, SDL_RENDERER_SOFTWARE);
+  if (software == nullptr) return 1;
+
+  uint64_t frequency = SDL_GetPerformanceFrequency();
+  uint64_t start = SDL_GetPerformanceCounter();
+  bool quit = false;
+  while (!quit) {
+    SDL_Event e;
+    if (SDL_PollEvent(&e) && e.type == SDL_QUIT) quit = true;
+    SDL_SetRenderDrawColor(software, 0, 0, 0, 255);
+    SDL_RenderClear(software);
+    SDL_RenderPresent(software);
+    double workMs = elapsedMs(SDL_GetPerformanceCounter() - start, frequency);
+    long long sleepMs = sleepMsFor(workMs, frameBudgetMs());
+    if (sleepMs >= 0) SDL_Delay(static_cast<Uint32>(sleepMs));
+    start = SDL_GetPerformanceCounter();
+  }
+
+  SDL_DestroyRenderer(software);
+  SDL_DestroyWindow(shown);
+  Mix_FreeMusic(music);
+  Mix_CloseAudio();
+  Mix_Quit();
+  SDL_Quit();
+  return 0;
+}
