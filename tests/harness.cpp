@@ -1,5 +1,7 @@
 #include "harness.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 
 std::vector<std::string> logLines;
@@ -7,6 +9,18 @@ std::vector<std::string> logLines;
 static void captureLog(void*, int, SDL_LogPriority, const char* message) {
   logLines.push_back(message);
 }
+
+// A test that leaves the game running gets the orderly shutdown after it, so
+// that the leak checker sees only what the game itself fails to release.
+// (After shutdownGame SDL is no longer initialised.)
+class ShutdownAfterTest : public ::testing::Environment {
+ public:
+  void TearDown() override {
+    if (renderer != nullptr && SDL_WasInit(SDL_INIT_EVERYTHING) != 0) shutdownGame();
+  }
+};
+static ::testing::Environment* const shutdownAfterTest =
+    ::testing::AddGlobalTestEnvironment(new ShutdownAfterTest);
 
 void startGame(double fps) {
   setenv("SDL_VIDEODRIVER", "dummy", 0);
@@ -75,4 +89,32 @@ std::vector<std::string> playingSounds() {
     }
   }
   return names;
+}
+
+std::vector<Uint32> readTexture(SDL_Texture* texture, int& w, int& h) {
+  w = 0;
+  h = 0;
+  if (SDL_QueryTexture(texture, nullptr, nullptr, &w, &h) != 0) return {};
+  SDL_Texture* target =
+      SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+  SDL_Texture* previous = SDL_GetRenderTarget(renderer);
+  SDL_SetRenderTarget(renderer, target);
+  SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+  SDL_GetTextureBlendMode(texture, &mode);
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+  SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+  SDL_SetTextureBlendMode(texture, mode);
+  std::vector<Uint32> pixels(static_cast<size_t>(w) * static_cast<size_t>(h));
+  SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4);
+  SDL_SetRenderTarget(renderer, previous);
+  SDL_DestroyTexture(target);
+  return pixels;
+}
+
+SDL_Texture* makeSolidTexture(int w, int h, SDL_Color colour) {
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, colour.r, colour.g, colour.b, colour.a));
+  SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
+  SDL_FreeSurface(surface);
+  return texture;
 }

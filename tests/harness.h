@@ -33,3 +33,10 @@ std::vector<Uint32> readScreen();
 void haltSounds();
 // The names (soundChunks keys) of the chunks now playing on any channel.
 std::vector<std::string> playingSounds();
+
+// The exact 0xAARRGGBB pixels of a texture, row by row, read by copying it
+// unblended onto a target texture of its own size; w and h receive its size
+// (0 and an empty result for a null texture). Leaves the window's frame alone.
+std::vector<Uint32> readTexture(SDL_Texture* texture, int& w, int& h);
+// A new texture of one opaque or translucent colour, w x h pixels.
+SDL_Texture* makeSolidTexture(int w, int h, SDL_Color colour);

@@ -1,0 +1,499 @@
+// The game as a process: the real executable started in a folder of its own,
+// its exit status, what it printed on standard output and what it logged on
+// standard error; and, in-process, the state start-up leaves behind.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "harness.h"
+
+namespace fs = std::filesystem;
+
+// A start-up that fails exits at once and releases nothing, on purpose: in a
+// sanitizer build the leak checker would report what the registry still
+// held. A test of such an exit sets this in the exiting child only.
+static bool leaksOnPurpose = false;
+extern "C" int __lsan_is_turned_off() { return leaksOnPurpose ? 1 : 0; }
+
+// ---------------------------------------------------------------------------
+// Running the executable
+// ---------------------------------------------------------------------------
+
+// A fresh folder under the system's temporary directory, removed afterwards.
+struct TempDir {
+  fs::path path;
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "kestrune-XXXXXX").string();
+    path = mkdtemp(pattern.data());
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    fs::remove_all(path, ignored);
+  }
+};
+
+// The resources/ of the folder the tests run in (the repository root under
+// CTest), copied into the folder, less one file when one is named.
+static void copyResources(const fs::path& folder, const std::string& removed = "") {
+  fs::copy("resources", folder / "resources", fs::copy_options::recursive);
+  if (!removed.empty()) {
+    ASSERT_TRUE(fs::remove(folder / "resources" / removed)) << removed;
+  }
+}
+
+static std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+static int countOf(const std::string& text, const std::string& part) {
+  int count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) count++;
+  return count;
+}
+
+struct GameRun {
+  bool exited = false;
+  int status = -1;  // the exit status as the parent sees it, 0 to 255
+  std::string out, err;
+};
+
+constexpr int IMAGE_COUNT = 21;
+
+// Starts the game in the folder with the arguments and headless drivers;
+// standard output and standard error go to files of their own. With
+// terminate set, once every image is loaded and a second of frames has run,
+// the game gets SIGTERM; without it the run is expected to fail start-up,
+// which releases nothing, so a sanitizer build is told not to check leaks.
+static GameRun runGame(const fs::path& folder, const std::vector<std::string>& args,
+                       bool terminate = false) {
+  fs::path outFile = folder / "stdout.txt", errFile = folder / "stderr.txt";
+  std::vector<std::string> storage = {KESTRUNE_EXE};
+  storage.insert(storage.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& s : storage) argv.push_back(s.data());
+  argv.push_back(nullptr);
+
+  pid_t pid = fork();
+  if (pid == 0) {
+    int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out < 0 || err < 0 || chdir(folder.c_str()) != 0) _exit(120);
+    dup2(out, STDOUT_FILENO);
+    dup2(err, STDERR_FILENO);
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    if (!terminate) {
+      const char* options = getenv("ASAN_OPTIONS");
+      std::string asan = options == nullptr ? "" : std::string(options) + ":";
+      setenv("ASAN_OPTIONS", (asan + "detect_leaks=0").c_str(), 1);
+    }
+    execv(argv[0], argv.data());
+    _exit(121);
+  }
+  GameRun run;
+  if (pid < 0) return run;
+  using Clock = std::chrono::steady_clock;
+  auto deadline = Clock::now() + std::chrono::seconds(60);
+  bool signalled = !terminate;
+  int wstatus = 0;
+  while (waitpid(pid, &wstatus, WNOHANG) == 0) {
+    if (Clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &wstatus, 0);
+      ADD_FAILURE() << "the game did not end within a minute";
+      break;
+    }
+    if (!signalled && countOf(readFile(errFile), "Loading picture file") == IMAGE_COUNT) {
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+      kill(pid, SIGTERM);
+      signalled = true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  run.exited = WIFEXITED(wstatus);
+  run.status = run.exited ? WEXITSTATUS(wstatus) : -1;
+  run.out = readFile(outFile);
+  run.err = readFile(errFile);
+  return run;
+}
+
+// The image table in the order of start-up.
+const char* const IMAGE_PATHS[IMAGE_COUNT] = {
+    "resources/Sprites/UI/Buttons/actbt_0.png",
+    "resources/Sprites/UI/Buttons/actbt_1.png",
+    "resources/Sprites/UI/Buttons/fightbt_0.png",
+    "resources/Sprites/UI/Buttons/fightbt_1.png",
+    "resources/Sprites/UI/Buttons/itembt_0.png",
+    "resources/Sprites/UI/Buttons/itembt_1.png",
+    "resources/Sprites/UI/Buttons/mercybt_0.png",
+    "resources/Sprites/UI/Buttons/mercybt_1.png",
+    "resources/Sprites/UI/Battle/spr_target_0.png",
+    "resources/Sprites/UI/Battle/spr_targetchoice_0.png",
+    "resources/Sprites/UI/Battle/spr_targetchoice_1.png",
+    "resources/Sprites/UI/Battle/spr_slice_o_0.png",
+    "resources/Sprites/UI/Battle/spr_slice_o_1.png",
+    "resources/Sprites/UI/Battle/spr_slice_o_2.png",
+    "resources/Sprites/UI/Battle/spr_slice_o_3.png",
+    "resources/Sprites/UI/Battle/spr_slice_o_4.png",
+    "resources/Sprites/UI/Battle/spr_slice_o_5.png",
+    "resources/Sprites/UI/spr_gameoverbg_0.png",
+    "resources/Sprites/UI/kr.png",
+    "resources/Sprites/UI/spr_hpname_0.png",
+    "resources/Sprites/Germany/GermanyR1.png",
+};
+
+const std::string SET_FPS_60 = "INFO: SET_FPS -> 60.000000\n";
+
+// What standard error holds when the first `images` images were loaded.
+static std::string startupLog(int images, const std::string& setFps = SET_FPS_60) {
+  std::string log = setFps;
+  for (int i = 0; i < images; i++) {
+    log += std::string("INFO: Loading picture file from ") + IMAGE_PATHS[i] + " ......\n";
+  }
+  return log;
+}
+
+// ---------------------------------------------------------------------------
+// The rate line, and the rates refused before anything starts
+// ---------------------------------------------------------------------------
+
+struct RateLine {
+  std::vector<std::string> args;
+  std::string line;
+};
+
+class ProcessRate : public ::testing::TestWithParam<RateLine> {};
+
+// In an empty folder start-up stops at the first music track (-8, seen as
+// 248), so the rate line is all that is logged.
+TEST_P(ProcessRate, SetFpsIsTheFirstLineWithTheRateRead) {
+  TempDir dir;
+  GameRun run = runGame(dir.path, GetParam().args);
+  ASSERT_TRUE(run.exited);
+  EXPECT_EQ(run.status, 248);
+  EXPECT_EQ(run.err, "INFO: SET_FPS -> " + GetParam().line + "\n");
+  EXPECT_FALSE(run.out.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ProcessRate,
+    ::testing::Values(RateLine{{}, "60.000000"}, RateLine{{"30"}, "30.000000"},
+                      RateLine{{"30", "40"}, "60.000000"}, RateLine{{"12.5fps"}, "12.500000"},
+                      RateLine{{"-60"}, "-60.000000"}, RateLine{{"0.0000002329"}, "0.000000"}));
+
+class RefusedRate : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(RefusedRate, ExitsWithTwoAndOneLineNamingTheArgument) {
+  TempDir dir;
+  GameRun run = runGame(dir.path, {GetParam()});
+  ASSERT_TRUE(run.exited);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(countOf(run.err, "\n"), 1) << run.err;
+  EXPECT_EQ(run.err.back(), '\n');
+  EXPECT_NE(run.err.find("\"" + GetParam() + "\""), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("SET_FPS"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RefusedRate,
+                         ::testing::Values("0", "abc", "nan", "inf", "1e-10", "0.0000002328"));
+
+// ---------------------------------------------------------------------------
+// A missing file ends start-up with its step's code
+// ---------------------------------------------------------------------------
+
+struct MissingFile {
+  std::string file;  // under resources/
+  int status;        // exit(-8) 248, exit(-9) 247, exit(-5) 251, exit(-114514) 174
+  int imagesBefore;  // "Loading picture" lines written before the exit
+  bool namedInError; // SDL's error text names the file
+};
+
+class MissingStartupFile : public ::testing::TestWithParam<MissingFile> {};
+
+TEST_P(MissingStartupFile, ExitsWithItsCodeAfterPrintingSdlsError) {
+  const MissingFile& c = GetParam();
+  TempDir dir;
+  copyResources(dir.path, c.file);
+  GameRun run = runGame(dir.path, {});
+  ASSERT_TRUE(run.exited);
+  EXPECT_EQ(run.status, c.status);
+  EXPECT_EQ(run.err, startupLog(c.imagesBefore));
+  ASSERT_FALSE(run.out.empty());
+  EXPECT_NE(run.out.back(), '\n');
+  EXPECT_EQ(countOf(run.out, "\n"), 0) << run.out;
+  if (c.namedInError) {
+    EXPECT_NE(run.out.find("resources/" + c.file), std::string::npos) << run.out;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MissingStartupFile,
+    ::testing::Values(MissingFile{"Audio/mus_kestrune.ogg", 248, 0, true},
+                      MissingFile{"Audio/mus_gameover.ogg", 248, 0, true},
+                      MissingFile{"Sounds/slice.wav", 247, 0, false},
+                      MissingFile{"Sounds/menumove.wav", 247, 0, false},
+                      MissingFile{"Sounds/menuconfirm.wav", 247, 0, false},
+                      MissingFile{"Sounds/Voices/uifont.wav", 247, 0, false},
+                      MissingFile{"Sprites/UI/Fonts/defaultV2.ttf", 251, 0, true},
+                      MissingFile{"Sprites/UI/Buttons/actbt_0.png", 174, 0, true},
+                      MissingFile{"Sprites/UI/Battle/spr_target_0.png", 174, 8, true},
+                      MissingFile{"Sprites/Germany/GermanyR1.png", 174, 20, true},
+                      MissingFile{"Sprites/miss.png", 174, 21, true},
+                      MissingFile{"Sprites/qz-heart.png", 174, 21, true}));
+
+// In-process, the exit is watched from an exit handler: the battle music is
+// already playing when a later step fails, and not yet when a track fails.
+static void reportMusicAtExit() {
+  std::fprintf(stderr, "music playing at exit: %d\n", Mix_PlayingMusic());
+}
+
+struct MusicAtExit {
+  std::string file;
+  int status;
+  int playing;
+};
+
+class MusicAtFailure : public ::testing::TestWithParam<MusicAtExit> {};
+
+TEST_P(MusicAtFailure, BattleMusicHasStartedBeforeTheSoundsLoad) {
+  const MusicAtExit& c = GetParam();
+  TempDir dir;
+  copyResources(dir.path, c.file);
+  EXPECT_EXIT(
+      {
+        if (chdir(dir.path.c_str()) != 0) std::exit(120);
+        leaksOnPurpose = true;
+        std::atexit(reportMusicAtExit);
+        startGame();
+      },
+      ::testing::ExitedWithCode(c.status), "music playing at exit: " + std::to_string(c.playing));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MusicAtFailure,
+                         ::testing::Values(MusicAtExit{"Audio/mus_gameover.ogg", 248, 0},
+                                           MusicAtExit{"Sounds/slice.wav", 247, 1},
+                                           MusicAtExit{"Sounds/Voices/uifont.wav", 247, 1},
+                                           MusicAtExit{"Sprites/UI/Fonts/defaultV2.ttf", 251, 1},
+                                           MusicAtExit{"Sprites/qz-heart.png", 174, 1}));
+
+// ---------------------------------------------------------------------------
+// An orderly end: SIGTERM reaches the game as a quit
+// ---------------------------------------------------------------------------
+
+const std::vector<std::string> STARTUP_TEXTURE_KEYS = {
+    "actbt_0", "actbt_1", "fightbt_0", "fightbt_1", "itembt_0", "itembt_1", "mercybt_0",
+    "mercybt_1", "spr_target_0", "spr_targetchoice_0", "spr_targetchoice_1", "spr_slice_o_0",
+    "spr_slice_o_1", "spr_slice_o_2", "spr_slice_o_3", "spr_slice_o_4", "spr_slice_o_5",
+    "spr_gameoverbg_0", "kr", "spr_hpname_0", "GermanyR1", "miss", "RedHeart", "attackText",
+    "actText", "mercyText", "*Text", "*Red Bayberry", "*Chicken Soup", "*California Prune",
+    "*Chocolate", "*Bird Jam", "*Apple", "*Sausage", "*Milk", "PAGE   1", "PAGE   2",
+    "CHARA   LV  19"};
+
+static bool byteLess(const std::string& a, const std::string& b) {
+  return std::lexicographical_compare(
+      a.begin(), a.end(), b.begin(), b.end(),
+      [](char x, char y) { return static_cast<unsigned char>(x) < static_cast<unsigned char>(y); });
+}
+
+TEST(ProcessShutdown, SigtermEndsWithZeroAndTheWholeShutdownLogInOrder) {
+  TempDir dir;
+  copyResources(dir.path);
+  GameRun run = runGame(dir.path, {}, true);
+  ASSERT_TRUE(run.exited);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "");
+
+  std::string head = startupLog(IMAGE_COUNT);
+  ASSERT_EQ(run.err.substr(0, head.size()), head);
+  std::vector<std::string> lines;
+  std::istringstream rest(run.err.substr(head.size()));
+  for (std::string line; std::getline(rest, line);) lines.push_back(line);
+  EXPECT_EQ(run.err.back(), '\n');
+  EXPECT_EQ(run.err.find("\n\n"), std::string::npos) << "a blank line: a line break not removed";
+
+  // The texture lines: the 38 of start-up, the FPS line, the HP number at
+  // 92 in white (its key's own line break dropped by the log), and the text
+  // of the box if the player's turn had begun; in ascending byte order.
+  const std::string prefix = "INFO: Destroy Texture ";
+  std::vector<std::string> keys;
+  size_t i = 0;
+  for (; i < lines.size() && lines[i].rfind(prefix, 0) == 0; i++) {
+    keys.push_back(lines[i].substr(prefix.size()));
+  }
+  std::vector<std::string> expected = STARTUP_TEXTURE_KEYS;
+  expected.push_back("FPS");
+  expected.push_back("HP-92-white");
+  if (std::find(keys.begin(), keys.end(), "TempMenuText") != keys.end()) {
+    expected.push_back("TempMenuText");
+  }
+  std::sort(expected.begin(), expected.end(), byteLess);
+  EXPECT_EQ(keys, expected);
+  auto at = [&](const std::string& key) { return std::find(keys.begin(), keys.end(), key); };
+  EXPECT_LT(at("*Apple"), at("CHARA   LV  19"));
+  EXPECT_LT(at("CHARA   LV  19"), at("actText"));
+
+  std::vector<std::string> tail(lines.begin() + static_cast<long>(i), lines.end());
+  std::vector<std::string> expectedTail = {
+      "INFO: Destroy Font default Size 24", "INFO: Destroy Font default Size 30",
+      "INFO: Free Music 1",                 "INFO: Free Music mus_gameover",
+      "INFO: Free Chunk menuconfirm",       "INFO: Free Chunk menumove",
+      "INFO: Free Chunk slice",             "INFO: Free Chunk uifont",
+      "INFO: SDL_ttf Quit",                 "INFO: SDL_image Quit",
+      "INFO: Close Audio",                  "INFO: SDL_mixer Quit",
+      "INFO: SDL2 Quit"};
+  EXPECT_EQ(tail, expectedTail);
+}
+
+// ---------------------------------------------------------------------------
+// What start-up leaves behind, in-process
+// ---------------------------------------------------------------------------
+
+TEST(StartUp, OpensTheWindowAudioFontsAndTablesAsTheBattleNeeds) {
+  startGame();
+  ASSERT_NE(window, nullptr);
+  ASSERT_NE(renderer, nullptr);
+  EXPECT_STREQ(SDL_GetWindowTitle(window), "Kestrune 设计者：Quillon 开发者：Harrow17");
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window, &w, &h);
+  EXPECT_EQ(w, 800);
+  EXPECT_EQ(h, 600);
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(renderer, &info);
+  EXPECT_STREQ(info.name, "software");
+  SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+  SDL_GetRenderDrawBlendMode(renderer, &mode);
+  EXPECT_EQ(mode, SDL_BLENDMODE_BLEND);
+  EXPECT_EQ(SDL_WasInit(SDL_INIT_EVERYTHING), static_cast<Uint32>(SDL_INIT_EVERYTHING));
+
+  int frequency = 0, channels = 0;
+  Uint16 format = 0;
+  ASSERT_EQ(Mix_QuerySpec(&frequency, &format, &channels), 1);
+  EXPECT_EQ(frequency, 22050);
+  EXPECT_EQ(format, AUDIO_S16LSB);
+  EXPECT_EQ(channels, 2);
+  EXPECT_EQ(Mix_PlayingMusic(), 1);
+  EXPECT_EQ(Mix_VolumeMusic(-1), 60);
+  EXPECT_EQ(musicTracks.size(), 2u);
+  EXPECT_NE(musicTracks["1"], nullptr);
+  EXPECT_NE(musicTracks["mus_gameover"], nullptr);
+  for (const char* sound : {"slice", "menumove", "menuconfirm", "uifont"}) {
+    EXPECT_NE(soundChunks[sound], nullptr) << sound;
+  }
+  EXPECT_EQ(soundChunks.size(), 4u);
+
+  ASSERT_EQ(fonts.size(), 1u);
+  ASSERT_EQ(fonts["default"].size(), 2u);
+  EXPECT_EQ(TTF_FontHeight(fonts["default"][24]), 24);
+  EXPECT_EQ(TTF_FontHeight(fonts["default"][30]), 30);
+  for (int size = 0; size < 256; size++) {
+    EXPECT_EQ(fontSizesWanted[size], size == 24 || size == 30) << size;
+  }
+
+  EXPECT_EQ(itemDescriptions.size(), 8u);
+  std::map<int, int> pairs = {{SDLK_UP, SDLK_DOWN}, {SDLK_DOWN, SDLK_UP},
+                              {SDLK_LEFT, SDLK_RIGHT}, {SDLK_RIGHT, SDLK_LEFT}};
+  EXPECT_EQ(oppositeKey, pairs);
+}
+
+struct SpeedCase {
+  double fps, speed;
+};
+
+class HeartSpeed : public ::testing::TestWithParam<SpeedCase> {};
+
+TEST_P(HeartSpeed, CoversOneHundredEightyPixelsASecondAtAnyRate) {
+  startGame(GetParam().fps);
+  EXPECT_EQ(heartSpeed, GetParam().speed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HeartSpeed,
+                         ::testing::Values(SpeedCase{60.0, 3.0}, SpeedCase{30.0, 6.0},
+                                           SpeedCase{120.0, 1.5}, SpeedCase{12.5, 14.4},
+                                           SpeedCase{-60.0, -3.0}));
+
+// The shutdown in-process: an entry that was only ever looked up is released
+// and logged with the rest, in key order, before the fonts.
+TEST(StartUp, ShutdownLogsEveryEntryIncludingNullOnes) {
+  startGame();
+  runFrames(1);
+  SDL_Texture* looked = textures["Never Made"];
+  EXPECT_EQ(looked, nullptr);
+  logLines.clear();
+  shutdownGame();
+  std::vector<std::string> keys;
+  for (const std::string& line : logLines) {
+    if (line.rfind("Destroy Texture ", 0) == 0) keys.push_back(line.substr(16));
+  }
+  EXPECT_NE(std::find(keys.begin(), keys.end(), "Never Made"), keys.end());
+  EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end(), byteLess));
+  EXPECT_EQ(keys.size(), textures.size());
+  ASSERT_FALSE(logLines.empty());
+  EXPECT_EQ(logLines.back(), "SDL2 Quit");
+  EXPECT_EQ(SDL_WasInit(SDL_INIT_EVERYTHING), 0u);
+}
+
+// ---------------------------------------------------------------------------
+// The battle's state before the first frame
+// ---------------------------------------------------------------------------
+
+TEST(BattleState, InitialValuesBeforeAndAfterStartUp) {
+  EXPECT_EQ(window, nullptr);
+  EXPECT_EQ(renderer, nullptr);
+  EXPECT_EQ(targetFps, 60.0);
+  EXPECT_EQ(heartSpeed, 0.0);
+  EXPECT_TRUE(oppositeKey.empty());
+  EXPECT_TRUE(itemDescriptions.empty());
+  EXPECT_TRUE(textures.empty());
+  startGame();
+  EXPECT_EQ(frameCount, 0);
+  EXPECT_EQ(measuredFps, 0.0);
+  EXPECT_FALSE(quitRequested);
+  EXPECT_EQ(phase, PHASE_ENEMY);
+  EXPECT_EQ(turn, 1);
+  EXPECT_EQ(menuChoice, CHOICE_FIGHT);
+  EXPECT_EQ(subState, SUB_CHOOSING);
+  EXPECT_EQ(itemPage, 1);
+  EXPECT_EQ(itemSlot, 1);
+  EXPECT_EQ(enemyTurnStartFrame, 0);
+  EXPECT_EQ(hp, 92.0);
+  EXPECT_EQ(shownHp, 92.0);
+  EXPECT_EQ(heartPos.x, -100.0f);
+  EXPECT_EQ(heartPos.y, -100.0f);
+  EXPECT_EQ(heartShown, 1);
+  EXPECT_TRUE(heldKeys.empty());
+  EXPECT_EQ(enemyShown, 1);
+  EXPECT_EQ(enemyBob, 0.0);
+  EXPECT_EQ(battleBox.x, 0);
+  EXPECT_EQ(battleBox.y, 0);
+  EXPECT_EQ(battleBox.w, 0);
+  EXPECT_EQ(battleBox.h, 0);
+  EXPECT_EQ(targetCursorX, 0.0);
+  EXPECT_FALSE(attackLocked);
+  EXPECT_EQ(attackLockFrame, 0);
+  EXPECT_FALSE(missShown);
+  EXPECT_EQ(missFrame, 0);
+  EXPECT_EQ(dialogueStartFrame, 0);
+  ASSERT_EQ(flavourTexts.size(), 5u);
+  EXPECT_EQ(dialogueText, "一把崭新的 Gewehr 43 爬上了你的脊背, 你觉得有点痒......");
+  EXPECT_EQ(dialogueText, flavourTexts[0]);
+  std::vector<std::string> items = {"*Red Bayberry", "*Chicken Soup", "*California Prune",
+                                    "*Chocolate",    "*Bird Jam",     "*Apple",
+                                    "*Sausage",      "*Milk"};
+  EXPECT_EQ(inventory, items);
+  EXPECT_EQ(heartSpeed, 3.0);
+}
