@@ -76,6 +76,16 @@ void makeStartupTextures(); // the 38 textures: 21 images, 2 recoloured, 15 labe
 // Small helpers every drawing routine uses.
 void drawNatural(const std::string& key, int x, int y);  // writes queryW and queryH
 void drawStretched(const std::string& key, SDL_Rect rect);
+// The pictures drawn scaled every frame (the enemy, the target bar) keep a
+// copy at the size they were last drawn; shutdown releases the copies with
+// the renderer, without log lines of their own.
+struct ScaledCopy {
+  SDL_Texture* picture;  // the registry's picture it was scaled from
+  SDL_Texture* texture;  // at least as large as the size drawn
+  int w, h;              // the size the copy holds
+};
+extern std::map<std::string, ScaledCopy> scaledCopies;
+void drawScaled(const std::string& key, SDL_Rect rect);
 void fillRect(SDL_Rect rect, SDL_Color colour);
 void playSound(const std::string& name);
 int truncToInt(double value);  // toward zero, saturating; NaN gives 0

@@ -417,3 +417,68 @@ TEST(Layers, HeartShowsThroughTheHighlightedButton) {
   }
   EXPECT_GT(through, 0) << "no transparent place for the heart in fightbt_1";
 }
+
+// ---------------------------------------------------------------------------
+// Pictures drawn scaled
+// ---------------------------------------------------------------------------
+
+// The enemy and the target bar are drawn from a copy scaled once per size.
+// On a striped background (so that transparency shows), the copy gives
+// exactly the pixels of scaling the picture itself on every draw, through
+// growing and shrinking sizes.
+TEST(ScaledPictures, ShowExactlyThePixelsOfAScaledDraw) {
+  startGame();
+  auto drawStripes = [] {
+    for (int y = 0; y < 600; y += 7) {
+      Uint8 shade = static_cast<Uint8>(y * 37);
+      fillRect({0, y, 800, 7}, {shade, static_cast<Uint8>(255 - shade), 90, 255});
+    }
+  };
+  struct Case {
+    const char* key;
+    SDL_Rect rect;
+  };
+  const Case cases[] = {
+      {"GermanyR1", {325, 70, 150, 150}},  {"GermanyR1", {325, 72, 150, 148}},
+      {"GermanyR1", {325, 73, 150, 147}},  {"GermanyR1", {325, 70, 150, 150}},
+      {"GermanyR1", {325, 71, 150, 149}},  {"GermanyR1", {20, 300, 310, 97}},
+      {"spr_target_0", {149, 324, 498, 110}}, {"spr_target_0", {100, 50, 250, 300}},
+  };
+  for (const Case& c : cases) {
+    drawStripes();
+    SDL_RenderCopy(renderer, textures[c.key], nullptr, &c.rect);
+    std::vector<Uint32> expected = readScreen();
+    drawStripes();
+    drawScaled(c.key, c.rect);
+    std::vector<Uint32> got = readScreen();
+    int differing = 0;
+    for (size_t i = 0; i < got.size(); i++) differing += got[i] != expected[i];
+    EXPECT_EQ(differing, 0) << c.key << " at " << c.rect.w << " x " << c.rect.h;
+  }
+}
+
+// What makes the copy exact: every pixel of these pictures is fully opaque
+// or fully transparent.
+TEST(ScaledPictures, AreFullyOpaqueOrFullyTransparent) {
+  startGame();
+  for (const char* key : {"GermanyR1", "spr_target_0"}) {
+    int w = 0, h = 0;
+    std::vector<Uint32> pixels = readTexture(textures[key], w, h);
+    ASSERT_FALSE(pixels.empty()) << key;
+    for (Uint32 pixel : pixels) {
+      Uint32 alpha = pixel >> 24;
+      ASSERT_TRUE(alpha == 0 || alpha == 255) << key << " has alpha " << alpha;
+    }
+  }
+}
+
+// A picture replaced under its key is scaled anew.
+TEST(ScaledPictures, FollowThePictureUnderTheKey) {
+  startGame();
+  SDL_Rect rect{325, 70, 150, 150};
+  drawScaled("GermanyR1", rect);
+  replaceWithSolid("GermanyR1", 3, 3, {0, 200, 0, 255});
+  fillRect({0, 0, 800, 600}, {0, 0, 0, 255});
+  drawScaled("GermanyR1", rect);
+  EXPECT_EQ(pixelAt(400, 145), 0xFF00C800u);
+}

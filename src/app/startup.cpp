@@ -66,6 +66,7 @@ void shutdownGame() {
       SDL_Log("Destroy Font %s Size %d", name.c_str(), size);
     }
   }
+  for (auto& [key, copy] : scaledCopies) SDL_DestroyTexture(copy.texture);
   if (renderer != nullptr) SDL_DestroyRenderer(renderer);
   if (window != nullptr) SDL_DestroyWindow(window);
   for (auto& [key, music] : musicTracks) {

@@ -1,6 +1,7 @@
 // The asset registry: every texture, font, track and sound of the run, by key,
 // and the routines that make textures from image files and from text.
 #include <cmath>
+#include <algorithm>
 #include <climits>
 
 #include "game.h"
@@ -9,6 +10,7 @@ std::map<std::string, SDL_Texture*> textures;
 std::map<std::string, std::map<int, TTF_Font*>> fonts;
 std::map<std::string, Mix_Music*> musicTracks;
 std::map<std::string, Mix_Chunk*> soundChunks;
+std::map<std::string, ScaledCopy> scaledCopies;
 
 // ---------------------------------------------------------------------------
 // The start-up asset table
@@ -221,6 +223,44 @@ void drawStretched(const std::string& key, SDL_Rect rect) {
 // An opaque colour blended over anything gives that colour, so an opaque fill
 // is written without blending: the same pixels, without the software
 // renderer's per-pixel blend. The renderer's blend mode is BLEND again after.
+// The software renderer scales a blended picture through its slowest,
+// generic routine, on every pixel of every draw; a picture at its own size
+// goes through a fast one. So a picture drawn scaled is scaled again only
+// when its size changes (at 60 frames per second the breathing enemy takes
+// four heights), into a clear texture by that same routine, and the copy is
+// drawn at its own size. For pictures whose pixels are fully opaque or fully
+// transparent, as the enemy's and the target bar's are, that shows exactly
+// the pixels of a scaled draw.
+void rescaleCopy(ScaledCopy& copy, SDL_Texture* picture, int w, int h) {
+  int roomW = 0, roomH = 0;
+  SDL_QueryTexture(copy.texture, nullptr, nullptr, &roomW, &roomH);
+  if (w > roomW || h > roomH) {
+    SDL_DestroyTexture(copy.texture);
+    copy.texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                     std::max(w, roomW), std::max(h, roomH));
+    SDL_SetTextureBlendMode(copy.texture, SDL_BLENDMODE_BLEND);
+  }
+  SDL_SetRenderTarget(renderer, copy.texture);
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, SDL_ALPHA_TRANSPARENT);
+  SDL_RenderClear(renderer);
+  SDL_Rect part{0, 0, w, h};
+  SDL_RenderCopy(renderer, picture, nullptr, &part);
+  SDL_SetRenderTarget(renderer, nullptr);
+  copy.picture = picture;
+  copy.w = w;
+  copy.h = h;
+}
+
+void drawScaled(const std::string& key, SDL_Rect rect) {
+  if (rect.w <= 0 || rect.h <= 0) return;  // nothing to draw, as for a scaled draw
+  ScaledCopy& copy = scaledCopies[key];
+  SDL_Texture* picture = textures[key];
+  bool stale = copy.picture != picture || copy.w != rect.w || copy.h != rect.h;
+  if (stale) rescaleCopy(copy, picture, rect.w, rect.h);
+  SDL_Rect part{0, 0, rect.w, rect.h};
+  SDL_RenderCopy(renderer, copy.texture, &part, &rect);
+}
+
 void fillRect(SDL_Rect rect, SDL_Color colour) {
   SDL_SetRenderDrawColor(renderer, colour.r, colour.g, colour.b, colour.a);
   if (colour.a == SDL_ALPHA_OPAQUE) SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);

@@ -49,8 +49,8 @@ void moveEnemyBob() {
 
 void drawEnemy() {
   if (enemyShown != 1 || phase == PHASE_GAME_OVER) return;
-  drawStretched("GermanyR1",
-                {325, truncToInt(70.0 + enemyBob), 150, truncToInt(150.0 - enemyBob)});
+  drawScaled("GermanyR1",
+             {325, truncToInt(70.0 + enemyBob), 150, truncToInt(150.0 - enemyBob)});
 }
 
 // Shown above the enemy for half a second after a missed attack.
@@ -69,11 +69,17 @@ void placeBattleBox() {
   }
 }
 
+// A white border 5 pixels wide around a black interior. The border is filled
+// as its four sides: the same pixels as filling the whole outer rectangle
+// white under the black interior, without writing the interior twice.
 void drawBattleBox() {
-  SDL_Rect border{battleBox.x - BOX_BORDER, battleBox.y - BOX_BORDER,
-                  battleBox.w + 2 * BOX_BORDER, battleBox.h + 2 * BOX_BORDER};
-  fillRect(border, WHITE);
-  fillRect(battleBox, BLACK);
+  const SDL_Rect& in = battleBox;
+  int outerW = in.w + 2 * BOX_BORDER;
+  fillRect({in.x - BOX_BORDER, in.y - BOX_BORDER, outerW, BOX_BORDER}, WHITE);  // top
+  fillRect({in.x - BOX_BORDER, in.y + in.h, outerW, BOX_BORDER}, WHITE);        // bottom
+  fillRect({in.x - BOX_BORDER, in.y, BOX_BORDER, in.h}, WHITE);                 // left
+  fillRect({in.x + in.w, in.y, BOX_BORDER, in.h}, WHITE);                       // right
+  fillRect(in, BLACK);
 }
 
 void drawHeart() {

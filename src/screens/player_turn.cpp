@@ -84,7 +84,7 @@ void runAttackBar() {
     missShown = true;
     missFrame = frameCount;
   }
-  drawStretched("spr_target_0", TARGET_BAR);
+  drawScaled("spr_target_0", TARGET_BAR);
 
   double sinceLock = static_cast<double>(frameCount - attackLockFrame);
   const char* cursor = "spr_targetchoice_0";
