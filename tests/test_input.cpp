@@ -1,0 +1,672 @@
+// The input step and the turn state machine: one event per frame, the
+// command menu with its sounds, the command screens, the first-turn timer and
+// closing the window. Driven by real events and real frames.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "harness.h"
+
+namespace {
+
+const SDL_Keycode ENTER = SDLK_RETURN;
+const SDL_Keycode LEFT = SDLK_LEFT;
+const SDL_Keycode RIGHT = SDLK_RIGHT;
+const SDL_Keycode UP = SDLK_UP;
+const SDL_Keycode DOWN = SDLK_DOWN;
+const Uint32 HEART_RED = 0xFFFF0000;
+const char* const MERCY_TEXT = "但是好像并没有什么用......";
+const char* const OPENING_TEXT = "一把崭新的 Gewehr 43 爬上了你的脊背, 你觉得有点痒......";
+
+// Pause the audio device, so that a chunk started in a frame is still on its
+// channel when the test looks, however short the sound and however slow the
+// frame.
+void holdSoundsOnChannels() {
+  for (SDL_AudioDeviceID id = 1; id <= 16; id++) {
+    if (SDL_GetAudioDeviceStatus(id) == SDL_AUDIO_PLAYING) SDL_PauseAudioDevice(id, 1);
+  }
+}
+
+int queuedEvents() {
+  return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+}
+
+// The sounds the last frame started, apart from the typewriter's typing sound.
+std::vector<std::string> soundsOfLastFrame() {
+  std::vector<std::string> names = playingSounds();
+  names.erase(std::remove(names.begin(), names.end(), "uifont"), names.end());
+  return names;
+}
+
+std::vector<std::string> soundsOfNextFrame() {
+  haltSounds();
+  runFrames(1);
+  return soundsOfLastFrame();
+}
+
+// Run frames until the queued events are taken; returns the frame that took
+// the last one. After a frame that took an event, SDL's poll ends its cycle:
+// the next frame takes no event (it meets SDL's own end-of-poll marker), so an
+// event pushed then is taken one frame later. The sounds are halted before
+// each frame, so that playingSounds() tells what the taking frame started.
+int runUntilTaken() {
+  int taken = -1;
+  for (int frames = 0; queuedEvents() > 0 && frames < 12; frames++) {
+    haltSounds();
+    taken = frameCount;
+    runFrames(1);
+  }
+  EXPECT_EQ(queuedEvents(), 0) << "events left in the queue";
+  return taken;
+}
+
+int press(SDL_Keycode key) {
+  pushKeyDown(key);
+  return runUntilTaken();
+}
+
+std::vector<std::string> pressAndListen(SDL_Keycode key) {
+  press(key);
+  return soundsOfLastFrame();
+}
+
+// Run frames until the start-up events (audio devices, window) are taken.
+void takeStartupEvents() {
+  while (queuedEvents() > 0) runFrames(1);
+}
+
+void startPlayerTurn(double fps = 60.0) {
+  startGame(fps);
+  holdSoundsOnChannels();
+  runUntilFrame(2 * static_cast<int>(fps) + 2);
+  ASSERT_EQ(phase, PHASE_PLAYER);
+  ASSERT_EQ(queuedEvents(), 0);
+}
+
+void pressAll(const std::vector<SDL_Keycode>& keys) {
+  for (SDL_Keycode key : keys) press(key);
+}
+
+SDL_Point heartSize() {
+  SDL_Point size{0, 0};
+  SDL_QueryTexture(textures["RedHeart"], nullptr, nullptr, &size.x, &size.y);
+  return size;
+}
+
+// The number of heart-red pixels in a heart-sized square at (x, y).
+int redPixelsAt(int x, int y) {
+  SDL_Point size = heartSize();
+  std::vector<Uint32> screen = readScreen();
+  int count = 0;
+  for (int row = std::max(y, 0); row < std::min(y + size.y, 600); row++) {
+    for (int col = std::max(x, 0); col < std::min(x + size.x, 800); col++) {
+      if (screen[static_cast<size_t>(row * 800 + col)] == HEART_RED) count++;
+    }
+  }
+  return count;
+}
+
+// Everything a key of the menu can change.
+struct Snapshot {
+  int phase, turn, menuChoice, subState, itemPage, itemSlot, dialogueStartFrame, enemyTurnStartFrame;
+  bool attackLocked;
+  int attackLockFrame;
+  std::string dialogueText;
+  std::vector<std::string> inventory;
+  double hp, heartSpeed;
+  std::map<int, bool> heldKeys;
+  bool quitRequested;
+  bool operator==(const Snapshot&) const = default;
+};
+
+Snapshot snapshot() {
+  return {phase,        turn,       menuChoice,         subState,
+          itemPage,     itemSlot,   dialogueStartFrame, enemyTurnStartFrame,
+          attackLocked, attackLockFrame, dialogueText,  inventory,
+          hp,           heartSpeed, heldKeys,           quitRequested};
+}
+
+std::ostream& operator<<(std::ostream& out, const Snapshot& s) {
+  return out << "phase " << s.phase << " turn " << s.turn << " choice " << s.menuChoice << " sub "
+             << s.subState << " page " << s.itemPage << " slot " << s.itemSlot << " textStart "
+             << s.dialogueStartFrame << " enemyStart " << s.enemyTurnStartFrame << " locked "
+             << s.attackLocked << " lockFrame " << s.attackLockFrame << " items "
+             << s.inventory.size() << " hp " << s.hp << " speed " << s.heartSpeed << " quit "
+             << s.quitRequested << " text " << s.dialogueText;
+}
+
+template <class Case>
+std::string caseName(const testing::TestParamInfo<Case>& param) {
+  return param.param.name;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The menu table: from a state reached with real keys, one key, its effect
+// (everything else unchanged) and its sound or its silence.
+// ---------------------------------------------------------------------------
+
+struct MenuRow {
+  const char* name;
+  std::vector<SDL_Keycode> path;  // from the first frame of the player's turn
+  SDL_Keycode key;
+  int choice, sub;
+  const char* sound;  // nullptr: silent
+  bool restartsText;
+  bool mercyText;
+  bool locks;
+};
+
+std::ostream& operator<<(std::ostream& out, const MenuRow& row) { return out << row.name; }
+
+class InputMenuTable : public testing::TestWithParam<MenuRow> {};
+
+TEST_P(InputMenuTable, KeyChangesExactlyItsRowAndPlaysItsSound) {
+  const MenuRow& row = GetParam();
+  startPlayerTurn();
+  pressAll(row.path);
+  Snapshot expected = snapshot();
+  int frame = press(row.key);
+  std::vector<std::string> sounds = soundsOfLastFrame();
+  expected.menuChoice = row.choice;
+  expected.subState = row.sub;
+  if (row.restartsText) expected.dialogueStartFrame = frame;
+  if (row.mercyText) expected.dialogueText = MERCY_TEXT;
+  if (row.locks) {
+    expected.attackLocked = true;
+    expected.attackLockFrame = frame;
+  }
+  EXPECT_EQ(snapshot(), expected);
+  if (row.sound == nullptr) {
+    EXPECT_TRUE(sounds.empty()) << "played " << testing::PrintToString(sounds);
+  } else {
+    EXPECT_EQ(sounds, std::vector<std::string>{row.sound});
+  }
+}
+
+const char* const MOVE = "menumove";
+const char* const CONFIRM = "menuconfirm";
+
+INSTANTIATE_TEST_SUITE_P(Input, InputMenuTable,
+    testing::Values(
+        MenuRow{"FightEnterOpensTheTargetLabel", {}, ENTER, 1, 1, CONFIRM, false, false, false},
+        MenuRow{"FightLeftGoesToMercy", {}, LEFT, 4, 0, MOVE, false, false, false},
+        MenuRow{"FightRightGoesToAct", {}, RIGHT, 2, 0, MOVE, false, false, false},
+        MenuRow{"ActEnterOpensItsLabel", {RIGHT}, ENTER, 2, 1, CONFIRM, false, false, false},
+        MenuRow{"ActLeftGoesToFight", {RIGHT}, LEFT, 1, 0, MOVE, false, false, false},
+        MenuRow{"ActRightGoesToItem", {RIGHT}, RIGHT, 3, 0, MOVE, false, false, false},
+        MenuRow{"ItemEnterOpensTheGrid", {RIGHT, RIGHT}, ENTER, 3, 1, CONFIRM, false, false, false},
+        MenuRow{"ItemLeftGoesToAct", {RIGHT, RIGHT}, LEFT, 2, 0, MOVE, false, false, false},
+        MenuRow{"ItemRightGoesToMercy", {RIGHT, RIGHT}, RIGHT, 4, 0, MOVE, false, false, false},
+        MenuRow{"MercyEnterOpensItsLabel", {LEFT}, ENTER, 4, 1, CONFIRM, false, false, false},
+        MenuRow{"MercyLeftGoesToItem", {LEFT}, LEFT, 3, 0, MOVE, false, false, false},
+        MenuRow{"MercyRightGoesToFight", {LEFT}, RIGHT, 1, 0, MOVE, false, false, false},
+        MenuRow{"FightLabelEnterStartsTheBar", {ENTER}, ENTER, 1, 2, CONFIRM, false, false, false},
+        MenuRow{"FightLabelXCancels", {ENTER}, SDLK_x, 1, 0, CONFIRM, true, false, false},
+        MenuRow{"FightLabelEscapeCancels", {ENTER}, SDLK_ESCAPE, 1, 0, CONFIRM, true, false, false},
+        MenuRow{"FightBarEnterLocks", {ENTER, ENTER}, ENTER, 1, 2, nullptr, false, false, true},
+        MenuRow{"FightBarLockedEnterDoesNothing", {ENTER, ENTER, ENTER}, ENTER, 1, 2, nullptr,
+                false, false, false},
+        MenuRow{"ActLabelEnterChangesNothing", {RIGHT, ENTER}, ENTER, 2, 1, CONFIRM, false, false,
+                false},
+        MenuRow{"ActLabelXCancels", {RIGHT, ENTER}, SDLK_x, 2, 0, CONFIRM, true, false, false},
+        MenuRow{"ActLabelEscapeCancels", {RIGHT, ENTER}, SDLK_ESCAPE, 2, 0, CONFIRM, true, false,
+                false},
+        MenuRow{"ItemGridXCancels", {RIGHT, RIGHT, ENTER}, SDLK_x, 3, 0, CONFIRM, true, false,
+                false},
+        MenuRow{"ItemGridEscapeCancels", {RIGHT, RIGHT, ENTER}, SDLK_ESCAPE, 3, 0, CONFIRM, true,
+                false, false},
+        MenuRow{"MercyLabelEnterAnswers", {LEFT, ENTER}, ENTER, 4, 0, CONFIRM, true, true, false},
+        MenuRow{"MercyLabelXCancels", {LEFT, ENTER}, SDLK_x, 4, 0, CONFIRM, true, false, false},
+        MenuRow{"MercyLabelEscapeCancels", {LEFT, ENTER}, SDLK_ESCAPE, 4, 0, CONFIRM, true, false,
+                false}),
+    caseName<MenuRow>);
+
+// ---------------------------------------------------------------------------
+// Keys that have no row in their state: nothing changes, nothing plays.
+// ---------------------------------------------------------------------------
+
+struct QuietState {
+  const char* name;
+  std::vector<SDL_Keycode> path;
+  std::vector<SDL_Keycode> keys;
+};
+
+std::ostream& operator<<(std::ostream& out, const QuietState& state) { return out << state.name; }
+
+class InputQuietKeys : public testing::TestWithParam<QuietState> {};
+
+TEST_P(InputQuietKeys, ChangeNothingAndPlayNothing) {
+  const QuietState& state = GetParam();
+  startPlayerTurn();
+  pressAll(state.path);
+  runFrames(1);  // lets the HP step settle an item's effect
+  for (SDL_Keycode key : state.keys) {
+    Snapshot before = snapshot();
+    std::vector<std::string> sounds = pressAndListen(key);
+    EXPECT_EQ(snapshot(), before) << "key " << key;
+    EXPECT_TRUE(sounds.empty()) << "key " << key << " played " << testing::PrintToString(sounds);
+  }
+  // Key-ups are not looked at in the player's turn, whatever the key.
+  for (SDL_Keycode key : std::vector<SDL_Keycode>{ENTER, LEFT, RIGHT, UP, DOWN, SDLK_x, SDLK_ESCAPE}) {
+    Snapshot before = snapshot();
+    pushKeyUp(key);
+    runUntilTaken();
+    std::vector<std::string> sounds = soundsOfLastFrame();
+    EXPECT_EQ(snapshot(), before) << "key-up " << key;
+    EXPECT_TRUE(sounds.empty()) << "key-up " << key;
+  }
+}
+
+const std::vector<SDL_Keycode> NOT_IN_ANY_ROW = {SDLK_KP_ENTER, SDLK_a, SDLK_z, SDLK_SPACE,
+                                                 SDLK_BACKSPACE, SDLK_RETURN2};
+std::vector<SDL_Keycode> plus(std::vector<SDL_Keycode> keys, const std::vector<SDL_Keycode>& more) {
+  keys.insert(keys.end(), more.begin(), more.end());
+  return keys;
+}
+
+INSTANTIATE_TEST_SUITE_P(Input, InputQuietKeys,
+    testing::Values(
+        QuietState{"Fight", {}, plus({UP, DOWN, SDLK_x, SDLK_ESCAPE}, NOT_IN_ANY_ROW)},
+        QuietState{"Act", {RIGHT}, plus({UP, DOWN, SDLK_x, SDLK_ESCAPE}, NOT_IN_ANY_ROW)},
+        QuietState{"Item", {RIGHT, RIGHT}, plus({UP, DOWN, SDLK_x, SDLK_ESCAPE}, NOT_IN_ANY_ROW)},
+        QuietState{"Mercy", {LEFT}, plus({UP, DOWN, SDLK_x, SDLK_ESCAPE}, NOT_IN_ANY_ROW)},
+        QuietState{"FightLabel", {ENTER}, plus({UP, DOWN, LEFT, RIGHT}, NOT_IN_ANY_ROW)},
+        QuietState{"ActLabel", {RIGHT, ENTER}, plus({UP, DOWN, LEFT, RIGHT}, NOT_IN_ANY_ROW)},
+        QuietState{"MercyLabel", {LEFT, ENTER}, plus({UP, DOWN, LEFT, RIGHT}, NOT_IN_ANY_ROW)},
+        QuietState{"ItemGrid", {RIGHT, RIGHT, ENTER}, NOT_IN_ANY_ROW},
+        QuietState{"FightBar",
+                   {ENTER, ENTER},
+                   plus({UP, DOWN, LEFT, RIGHT, SDLK_x, SDLK_ESCAPE}, NOT_IN_ANY_ROW)},
+        QuietState{"ItemDescription",
+                   {RIGHT, RIGHT, ENTER, ENTER},
+                   plus({UP, DOWN, LEFT, RIGHT, SDLK_x, SDLK_ESCAPE}, NOT_IN_ANY_ROW)}),
+    caseName<QuietState>);
+
+// ---------------------------------------------------------------------------
+// The command buttons and their screens.
+// ---------------------------------------------------------------------------
+
+TEST(InputMenu, RightAndLeftGoRoundTheFourButtons) {
+  startPlayerTurn();
+  for (int expected : {2, 3, 4, 1, 2}) {
+    EXPECT_EQ(pressAndListen(RIGHT), std::vector<std::string>{"menumove"});
+    EXPECT_EQ(menuChoice, expected);
+  }
+  for (int expected : {1, 4, 3, 2, 1, 4}) {
+    EXPECT_EQ(pressAndListen(LEFT), std::vector<std::string>{"menumove"});
+    EXPECT_EQ(menuChoice, expected);
+  }
+  EXPECT_EQ(subState, SUB_CHOOSING);
+  EXPECT_EQ(phase, PHASE_PLAYER);
+}
+
+TEST(InputMenu, EnterOnItemWithNothingLeftIsSilentAndStays) {
+  startPlayerTurn();
+  pressAll({RIGHT, RIGHT});
+  inventory.clear();
+  runFrames(1);
+  Snapshot before = snapshot();
+  EXPECT_TRUE(pressAndListen(ENTER).empty());
+  EXPECT_EQ(snapshot(), before);
+  EXPECT_EQ(subState, SUB_CHOOSING);
+}
+
+// The typewriter's text lies at (187, 325) in the box; the heart and the
+// "*" before it stay left of x 187.
+int whitePixelsInText() {
+  std::vector<Uint32> screen = readScreen();
+  int count = 0;
+  for (int y = 325; y < 440; y++) {
+    for (int x = 187; x < 650; x++) {
+      if (screen[static_cast<size_t>(y * 800 + x)] == 0xFFFFFFFF) count++;
+    }
+  }
+  return count;
+}
+
+struct CancelCase {
+  const char* name;
+  std::vector<SDL_Keycode> open;
+  SDL_Keycode cancel;
+};
+
+void PrintTo(const CancelCase& c, std::ostream* out) { *out << c.name; }
+
+class InputCancelRestartsText : public testing::TestWithParam<CancelCase> {};
+
+TEST_P(InputCancelRestartsText, FromItsFirstByteOnTheCancelFrame) {
+  const CancelCase& c = GetParam();
+  startPlayerTurn();
+  runUntilFrame(frameCount + 120);  // the opening text is shown in full
+  ASSERT_GT(whitePixelsInText(), 0);
+  pressAll(c.open);
+  ASSERT_EQ(subState, SUB_SCREEN);
+  int cancelFrame = press(c.cancel);
+  EXPECT_EQ(subState, SUB_CHOOSING);
+  EXPECT_EQ(dialogueStartFrame, cancelFrame);
+  EXPECT_EQ(dialogueText, OPENING_TEXT);
+  EXPECT_EQ(whitePixelsInText(), 0) << "no byte is revealed on the frame the text restarts";
+  runFrames(10);
+  EXPECT_GT(whitePixelsInText(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Input, InputCancelRestartsText,
+    testing::Values(CancelCase{"FightLabelX", {ENTER}, SDLK_x},
+                    CancelCase{"ActLabelEscape", {RIGHT, ENTER}, SDLK_ESCAPE},
+                    CancelCase{"ItemGridX", {RIGHT, RIGHT, ENTER}, SDLK_x},
+                    CancelCase{"MercyLabelEscape", {LEFT, ENTER}, SDLK_ESCAPE}),
+    caseName<CancelCase>);
+
+TEST(InputMenu, MercyReplacesTheTextForTheRestOfTheTurn) {
+  startPlayerTurn();
+  pressAll({LEFT, ENTER, ENTER});
+  EXPECT_EQ(dialogueText, MERCY_TEXT);
+  EXPECT_EQ(phase, PHASE_PLAYER);
+  EXPECT_EQ(turn, 1);
+  // Later cancels restart the reply, not the opening text.
+  for (std::vector<SDL_Keycode> open :
+       {std::vector<SDL_Keycode>{ENTER}, std::vector<SDL_Keycode>{RIGHT, ENTER},
+        std::vector<SDL_Keycode>{RIGHT, ENTER}}) {
+    pressAll(open);
+    int frame = press(SDLK_x);
+    EXPECT_EQ(dialogueText, MERCY_TEXT);
+    EXPECT_EQ(dialogueStartFrame, frame);
+  }
+  EXPECT_EQ(menuChoice, CHOICE_ACT);
+}
+
+TEST(InputMenu, ItemGridCancelKeepsTheCursorForTheNextOpening) {
+  startPlayerTurn();
+  pressAll({RIGHT, RIGHT, ENTER, LEFT, DOWN});  // page 2, slot 4
+  ASSERT_EQ(itemPage, 2);
+  ASSERT_EQ(itemSlot, 4);
+  pressAll({SDLK_ESCAPE, LEFT, RIGHT, ENTER});
+  EXPECT_EQ(subState, SUB_SCREEN);
+  EXPECT_EQ(itemPage, 2);
+  EXPECT_EQ(itemSlot, 4);
+}
+
+TEST(InputFight, EnterOnTheLabelStartsTheCursorAtTheRightEnd) {
+  startPlayerTurn();
+  press(ENTER);
+  ASSERT_EQ(subState, SUB_SCREEN);
+  press(ENTER);
+  ASSERT_EQ(subState, SUB_ACTION);
+  EXPECT_FALSE(attackLocked);
+  double firstFrame = targetCursorX;  // the bar already moved it once in that frame
+  runFrames(1);
+  double step = firstFrame - targetCursorX;
+  EXPECT_GT(step, 0.0);
+  EXPECT_DOUBLE_EQ(firstFrame + step, 665.0);
+}
+
+TEST(InputFight, EnterStopsTheCursorOnceAndSilently) {
+  startPlayerTurn();
+  pressAll({ENTER, ENTER});
+  runFrames(3);
+  int lockFrame = press(ENTER);
+  EXPECT_TRUE(soundsOfLastFrame().empty());
+  EXPECT_TRUE(attackLocked);
+  EXPECT_EQ(attackLockFrame, lockFrame);
+  double stopped = targetCursorX;
+  runFrames(5);
+  EXPECT_EQ(targetCursorX, stopped);
+  EXPECT_TRUE(pressAndListen(ENTER).empty());
+  EXPECT_EQ(attackLockFrame, lockFrame) << "a second Enter does not lock again";
+  EXPECT_EQ(subState, SUB_ACTION);
+}
+
+TEST(InputItem, EnterOnTheDescriptionHandsTheTurnToTheEnemy) {
+  startPlayerTurn();
+  pressAll({RIGHT, RIGHT, ENTER, ENTER});  // uses the first item
+  ASSERT_EQ(subState, SUB_ACTION);
+  int descriptionFrame = dialogueStartFrame;
+  std::string description = dialogueText;
+  runFrames(30);  // the description may still be typing: Enter leaves it anyway
+  int frame = press(ENTER);
+  EXPECT_TRUE(soundsOfLastFrame().empty());
+  EXPECT_EQ(phase, PHASE_ENEMY);
+  EXPECT_EQ(turn, 2);
+  EXPECT_EQ(subState, SUB_CHOOSING);
+  EXPECT_EQ(menuChoice, CHOICE_ITEM);
+  EXPECT_EQ(dialogueStartFrame, descriptionFrame) << "the text is not restarted";
+  EXPECT_EQ(dialogueText, description);
+  EXPECT_EQ(enemyTurnStartFrame, frame);
+  EXPECT_EQ(heartPos.x, 394.0f);
+  EXPECT_EQ(heartPos.y, 366.0f);
+  EXPECT_GT(redPixelsAt(394, 366), 0) << "the heart is drawn in the small box on that frame";
+  // No later enemy turn ends: the menu does not come back.
+  runFrames(3 * 60);
+  EXPECT_EQ(phase, PHASE_ENEMY);
+  EXPECT_EQ(turn, 2);
+}
+
+// ---------------------------------------------------------------------------
+// One event per frame.
+// ---------------------------------------------------------------------------
+
+TEST(InputEvents, ABurstOfKeyDownsTakesOneFrameEach) {
+  startPlayerTurn();
+  press(RIGHT);  // leaves SDL's end-of-poll marker ahead of the burst
+  const int burst = 10;
+  for (int i = 0; i < burst; i++) pushKeyDown(RIGHT);
+  int taken = 0, firstTaking = -1, lastTaking = -1;
+  for (int frames = 0; frames < burst + 5; frames++) {
+    int queued = queuedEvents();
+    int choice = menuChoice;
+    std::vector<std::string> sounds = soundsOfNextFrame();
+    if (queuedEvents() == queued - 1) {
+      taken++;
+      if (firstTaking < 0) firstTaking = frameCount - 1;
+      lastTaking = frameCount - 1;
+      EXPECT_EQ(menuChoice, choice % 4 + 1);
+      EXPECT_EQ(sounds, std::vector<std::string>{"menumove"});
+    } else {
+      EXPECT_EQ(queuedEvents(), queued) << "at most one event per frame";
+      EXPECT_EQ(menuChoice, choice);
+      EXPECT_TRUE(sounds.empty());
+    }
+  }
+  EXPECT_EQ(taken, burst);
+  EXPECT_EQ(lastTaking - firstTaking + 1, burst) << "one event on each of ten consecutive frames";
+  EXPECT_EQ(menuChoice, (1 + burst) % 4 + 1);
+}
+
+TEST(InputEvents, PressAndReleaseInOneFrameAreTakenOnTwoConsecutiveFrames) {
+  startGame();
+  takeStartupEvents();
+  runFrames(1);
+  float x = heartPos.x;
+  pushKeyDown(RIGHT);
+  pushKeyUp(RIGHT);
+  int frames = 0;
+  while (queuedEvents() == 2 && frames < 3) {  // SDL's end-of-poll marker may come first
+    runFrames(1);
+    frames++;
+  }
+  ASSERT_EQ(queuedEvents(), 1);
+  EXPECT_TRUE(heldKeys[RIGHT]);
+  EXPECT_EQ(heartPos.x, x + 3.0f) << "the key-down alone: the heart stepped";
+  runFrames(1);
+  EXPECT_EQ(queuedEvents(), 0);
+  EXPECT_FALSE(heldKeys[RIGHT]);
+  EXPECT_EQ(heartPos.x, x + 3.0f) << "the key-up on the next frame: no step";
+}
+
+void pushRepeatedKeyDown(SDL_Keycode key) {
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.type = SDL_KEYDOWN;
+  e.key.state = SDL_PRESSED;
+  e.key.repeat = 1;
+  e.key.keysym.sym = key;
+  e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+  e.key.windowID = SDL_GetWindowID(window);
+  SDL_PushEvent(&e);
+}
+
+TEST(InputEvents, AnAutoRepeatedKeyDownActsLikeAFreshPress) {
+  startPlayerTurn();
+  // Holding Right steps through the buttons, one sound per repeat.
+  for (int expected : {2, 3, 4, 1}) {
+    pushRepeatedKeyDown(RIGHT);
+    runUntilTaken();
+    EXPECT_EQ(soundsOfLastFrame(), std::vector<std::string>{"menumove"});
+    EXPECT_EQ(menuChoice, expected);
+  }
+  pushRepeatedKeyDown(ENTER);
+  runUntilTaken();
+  EXPECT_EQ(soundsOfLastFrame(), std::vector<std::string>{"menuconfirm"});
+  EXPECT_EQ(subState, SUB_SCREEN);
+}
+
+TEST(InputEvents, AnAutoRepeatedArrowInTheEnemyTurnTurnsTheHeart) {
+  startGame();
+  takeStartupEvents();
+  press(LEFT);
+  runFrames(2);
+  pushRepeatedKeyDown(RIGHT);
+  float x = heartPos.x;
+  for (int frames = 0; queuedEvents() > 0 && frames < 3; frames++) {
+    x = heartPos.x;  // an idle frame before it still steps the held Left
+    runFrames(1);
+  }
+  EXPECT_TRUE(heldKeys[RIGHT]);
+  EXPECT_FALSE(heldKeys[LEFT]);
+  EXPECT_EQ(heartPos.x, x + 3.0f);
+}
+
+// ---------------------------------------------------------------------------
+// The opening enemy turn lasts two seconds.
+// ---------------------------------------------------------------------------
+
+struct TimerCase {
+  double fps;
+  int firstPlayerFrame;
+};
+
+void PrintTo(const TimerCase& c, std::ostream* out) { *out << c.fps << " frames per second"; }
+
+std::string timerCaseName(const testing::TestParamInfo<TimerCase>& param) {
+  return "Fps" + std::to_string(static_cast<int>(param.param.fps * 10));
+}
+
+class InputFirstTurnTimer : public testing::TestWithParam<TimerCase> {};
+
+TEST_P(InputFirstTurnTimer, EndsInTheFrameAfterTwoSeconds) {
+  const TimerCase& c = GetParam();
+  startGame(c.fps);
+  runUntilFrame(c.firstPlayerFrame);
+  EXPECT_EQ(phase, PHASE_ENEMY);
+  EXPECT_EQ(dialogueStartFrame, 0);
+  runFrames(1);  // frame firstPlayerFrame
+  EXPECT_EQ(frameCount, c.firstPlayerFrame + 1);
+  EXPECT_EQ(phase, PHASE_PLAYER);
+  EXPECT_EQ(subState, SUB_CHOOSING);
+  EXPECT_EQ(menuChoice, CHOICE_FIGHT);
+  EXPECT_EQ(turn, 1);
+  EXPECT_EQ(dialogueStartFrame, c.firstPlayerFrame);
+  // The heart is still drawn in the small box on that frame ...
+  EXPECT_EQ(heartPos.x, 394.0f);
+  EXPECT_EQ(heartPos.y, 366.0f);
+  EXPECT_GT(redPixelsAt(394, 366), 0);
+  EXPECT_EQ(redPixelsAt(147, 512), 0);
+  // That frame already draws the wide box of the menu, with the heart on it.
+  EXPECT_EQ(battleBox.x, 141);
+  EXPECT_EQ(battleBox.y, 316);
+  EXPECT_EQ(battleBox.w, 516);
+  EXPECT_EQ(battleBox.h, 128);
+  EXPECT_EQ(pixelAt(138, 380), 0xFFFFFFFFu) << "the wide box's left border";
+  EXPECT_EQ(pixelAt(331, 380), 0xFF000000u) << "inside the wide box, where the small one had its border";
+  // ... and on the FIGHT button from the next.
+  runFrames(1);
+  EXPECT_EQ(heartPos.x, 147.0f);
+  EXPECT_EQ(heartPos.y, 512.0f);
+  EXPECT_GT(redPixelsAt(147, 512), 0) << "the heart shows in the highlighted FIGHT button";
+}
+
+INSTANTIATE_TEST_SUITE_P(Input, InputFirstTurnTimer,
+                         testing::Values(TimerCase{60.0, 121}, TimerCase{30.0, 61},
+                                         TimerCase{120.0, 241}, TimerCase{45.5, 92}),
+                         timerCaseName);
+
+TEST(InputFirstTurnTimer, EnterInTheEnemyTurnOnlyHoldsAFlag) {
+  startGame();
+  takeStartupEvents();
+  SDL_FPoint before = heartPos;
+  press(ENTER);
+  EXPECT_TRUE(heldKeys[ENTER]);
+  EXPECT_EQ(phase, PHASE_ENEMY);
+  EXPECT_EQ(subState, SUB_CHOOSING);
+  EXPECT_EQ(heartPos.x, before.x);
+  EXPECT_EQ(heartPos.y, before.y);
+  runUntilFrame(121);
+  EXPECT_EQ(phase, PHASE_ENEMY) << "the turn still lasts its two seconds";
+}
+
+// ---------------------------------------------------------------------------
+// Closing the window ends the program from any state.
+// ---------------------------------------------------------------------------
+
+struct QuitCase {
+  const char* name;
+  bool playerTurn;
+  std::vector<SDL_Keycode> path;
+  int phase;
+};
+
+void PrintTo(const QuitCase& c, std::ostream* out) { *out << c.name; }
+
+class InputCloseWindow : public testing::TestWithParam<QuitCase> {};
+
+TEST_P(InputCloseWindow, RequestsTheEndAfterThisFrame) {
+  const QuitCase& c = GetParam();
+  if (c.playerTurn) {
+    startPlayerTurn();
+  } else {
+    startGame();
+    takeStartupEvents();
+  }
+  pressAll(c.path);
+  runFrames(1);
+  ASSERT_EQ(phase, c.phase);
+  ASSERT_FALSE(quitRequested);
+  Snapshot expected = snapshot();
+  expected.quitRequested = true;
+  pushQuit();
+  runUntilTaken();
+  EXPECT_EQ(snapshot(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Input, InputCloseWindow,
+    testing::Values(QuitCase{"OpeningEnemyTurn", false, {}, PHASE_ENEMY},
+                    QuitCase{"Buttons", true, {RIGHT}, PHASE_PLAYER},
+                    QuitCase{"FightLabel", true, {ENTER}, PHASE_PLAYER},
+                    QuitCase{"FightBar", true, {ENTER, ENTER}, PHASE_PLAYER},
+                    QuitCase{"ActLabel", true, {RIGHT, ENTER}, PHASE_PLAYER},
+                    QuitCase{"ItemGrid", true, {RIGHT, RIGHT, ENTER}, PHASE_PLAYER},
+                    QuitCase{"ItemDescription", true, {RIGHT, RIGHT, ENTER, ENTER}, PHASE_PLAYER},
+                    QuitCase{"MercyLabel", true, {LEFT, ENTER}, PHASE_PLAYER},
+                    QuitCase{"LaterEnemyTurn", true, {RIGHT, RIGHT, ENTER, ENTER, ENTER},
+                             PHASE_ENEMY},
+                    QuitCase{"GameOver", true, {RIGHT, RIGHT, ENTER, RIGHT, ENTER}, PHASE_GAME_OVER}),
+    caseName<QuitCase>);
+
+TEST(InputGameOver, OnlyEnterEndsTheProgram) {
+  startPlayerTurn();
+  pressAll({RIGHT, RIGHT, ENTER, RIGHT, ENTER});  // the poisoned soup
+  runFrames(1);
+  ASSERT_EQ(phase, PHASE_GAME_OVER);
+  for (SDL_Keycode key : std::vector<SDL_Keycode>{SDLK_x, SDLK_ESCAPE, LEFT, RIGHT, UP, DOWN, SDLK_KP_ENTER}) {
+    press(key);
+    EXPECT_FALSE(quitRequested) << "key " << key;
+  }
+  pushKeyUp(ENTER);
+  runUntilTaken();
+  EXPECT_FALSE(quitRequested);
+  press(ENTER);
+  EXPECT_TRUE(quitRequested);
+  EXPECT_EQ(phase, PHASE_GAME_OVER);
+}
