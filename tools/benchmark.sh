@@ -27,19 +27,6 @@ ENEMY_TURN_WAIT_S=3 # the missed attack ends 1.7 s after the bar starts
 
 # --- Tools -------------------------------------------------------------------
 bash "$top/tools/install-deps.sh" bench
-# xdpyinfo (x11-utils) tells when Xvfb is up, import (imagemagick) reads a pixel.
-extra=()
-for package in x11-utils imagemagick; do
-  status=$(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null || true)
-  [ "$status" = installed ] || extra+=("$package")
-done
-if [ ${#extra[@]} -gt 0 ]; then
-  sudo=()
-  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-  echo "Installing: ${extra[*]}"
-  "${sudo[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${extra[@]}"
-fi
 
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKESTRUNE_TESTS=OFF > /dev/null
 cmake --build "$build" -j "$(nproc)" --target kestrune bench_frames bench_minimal bench_first_present > /dev/null

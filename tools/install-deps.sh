@@ -5,8 +5,9 @@ set -euo pipefail
 build=(cmake g++ make pkg-config libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev)
 # The tests regenerate the art, music and font subset and compare them.
 test=("${build[@]}" libgtest-dev python3 python3-pil python3-numpy fonttools vorbis-tools
-      fonts-unifont xvfb xdotool imagemagick)
-bench=("${build[@]}" xvfb xdotool procps)
+      fonts-unifont xvfb x11-utils xdotool imagemagick)
+# xdpyinfo (x11-utils) tells when Xvfb is up; import (imagemagick) reads pixels.
+bench=("${build[@]}" xvfb x11-utils xdotool imagemagick procps)
 
 case "${1:-}" in
   play) wanted=("${build[@]}") ;;
