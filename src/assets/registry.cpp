@@ -220,9 +220,6 @@ void drawStretched(const std::string& key, SDL_Rect rect) {
   SDL_RenderCopy(renderer, textures[key], nullptr, &rect);
 }
 
-// An opaque colour blended over anything gives that colour, so an opaque fill
-// is written without blending: the same pixels, without the software
-// renderer's per-pixel blend. The renderer's blend mode is BLEND again after.
 // The software renderer scales a blended picture through its slowest,
 // generic routine, on every pixel of every draw; a picture at its own size
 // goes through a fast one. So a picture drawn scaled is scaled again only
@@ -261,6 +258,9 @@ void drawScaled(const std::string& key, SDL_Rect rect) {
   SDL_RenderCopy(renderer, copy.texture, &part, &rect);
 }
 
+// An opaque colour blended over anything gives that colour, so an opaque fill
+// is written without blending: the same pixels, without the software
+// renderer's per-pixel blend. The renderer's blend mode is BLEND again after.
 void fillRect(SDL_Rect rect, SDL_Color colour) {
   SDL_SetRenderDrawColor(renderer, colour.r, colour.g, colour.b, colour.a);
   if (colour.a == SDL_ALPHA_OPAQUE) SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
