@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <algorithm>
 #include <cstdlib>
 
 std::vector<std::string> logLines;
@@ -39,6 +42,14 @@ void runFrames(int count) {
 
 void runUntilFrame(int frame) { runFrames(frame - frameCount); }
 
+void startPlayerTurn(double fps) {
+  startGame(fps);
+  holdSoundsOnChannels();
+  runUntilFrame(2 * static_cast<int>(fps) + 2);
+  ASSERT_EQ(phase, PHASE_PLAYER);
+  ASSERT_EQ(queuedEvents(), 0);
+}
+
 static void pushKey(Uint32 type, SDL_Keycode key) {
   SDL_Event e{};
   e.type = type;
@@ -59,9 +70,32 @@ void pushQuit() {
   SDL_PushEvent(&e);
 }
 
-void pressKey(SDL_Keycode key) {
+int queuedEvents() {
+  return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+}
+
+int runUntilTaken() {
+  int taken = -1;
+  for (int frames = 0; queuedEvents() > 0 && frames < 12; frames++) {
+    haltSounds();
+    taken = frameCount;
+    runFrames(1);
+  }
+  EXPECT_EQ(queuedEvents(), 0) << "events left in the queue";
+  return taken;
+}
+
+int pressKey(SDL_Keycode key) {
   pushKeyDown(key);
-  runFrames(1);
+  return runUntilTaken();
+}
+
+void pressKeys(const std::vector<SDL_Keycode>& keys) {
+  for (SDL_Keycode key : keys) pressKey(key);
+}
+
+void takeStartupEvents() {
+  while (queuedEvents() > 0) runFrames(1);
 }
 
 Uint32 pixelAt(int x, int y) {
@@ -77,7 +111,81 @@ std::vector<Uint32> readScreen() {
   return pixels;
 }
 
-void haltSounds() { Mix_HaltChannel(-1); }
+Uint32 rgb(Uint32 pixel) { return pixel & 0xFFFFFF; }
+
+Uint32 argb(Uint8 r, Uint8 g, Uint8 b, Uint8 a) {
+  return static_cast<Uint32>(a) << 24 | static_cast<Uint32>(r) << 16 |
+         static_cast<Uint32>(g) << 8 | b;
+}
+
+Uint32 argb(SDL_Color colour) { return argb(colour.r, colour.g, colour.b, colour.a); }
+
+std::vector<Uint32> regionOf(const std::vector<Uint32>& screen, SDL_Rect rect) {
+  std::vector<Uint32> pixels;
+  for (int y = rect.y; y < rect.y + rect.h; y++) {
+    for (int x = rect.x; x < rect.x + rect.w; x++) {
+      pixels.push_back(rgb(screen[static_cast<size_t>(y * 800 + x)]));
+    }
+  }
+  return pixels;
+}
+
+SDL_Point textureSize(SDL_Texture* texture) {
+  SDL_Point size{0, 0};
+  SDL_QueryTexture(texture, nullptr, nullptr, &size.x, &size.y);
+  return size;
+}
+
+SDL_Point heartSize() { return textureSize(textures["RedHeart"]); }
+
+int redPixelsAt(int x, int y) {
+  const Uint32 heartRed = 0xFFFF0000;
+  SDL_Point size = heartSize();
+  std::vector<Uint32> screen = readScreen();
+  int count = 0;
+  for (int row = std::max(y, 0); row < std::min(y + size.y, 600); row++) {
+    for (int col = std::max(x, 0); col < std::min(x + size.x, 800); col++) {
+      if (screen[static_cast<size_t>(row * 800 + col)] == heartRed) count++;
+    }
+  }
+  return count;
+}
+
+Layer::Layer(SDL_Texture* picture, int x, int y) : texture(picture), rect{x, y, 0, 0} {
+  SDL_Point size = textureSize(picture);
+  rect.w = size.x;
+  rect.h = size.y;
+}
+
+std::vector<Uint32> composed(SDL_Rect area, const std::vector<Layer>& layers) {
+  SDL_Texture* target = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                          SDL_TEXTUREACCESS_TARGET, area.w, area.h);
+  SDL_Texture* previous = SDL_GetRenderTarget(renderer);
+  SDL_SetRenderTarget(renderer, target);
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+  SDL_RenderClear(renderer);
+  for (const Layer& layer : layers) {
+    SDL_Rect at{layer.rect.x - area.x, layer.rect.y - area.y, layer.rect.w, layer.rect.h};
+    SDL_RenderCopy(renderer, layer.texture, nullptr, &at);
+  }
+  std::vector<Uint32> pixels(static_cast<size_t>(area.w * area.h));
+  SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), area.w * 4);
+  SDL_SetRenderTarget(renderer, previous);
+  SDL_DestroyTexture(target);
+  for (Uint32& pixel : pixels) pixel = rgb(pixel);
+  return pixels;
+}
+
+void holdSoundsOnChannels() {
+  for (SDL_AudioDeviceID id = 1; id <= 16; id++) {
+    if (SDL_GetAudioDeviceStatus(id) == SDL_AUDIO_PLAYING) SDL_PauseAudioDevice(id, 1);
+  }
+}
+
+void haltSounds() {
+  holdSoundsOnChannels();
+  Mix_HaltChannel(-1);
+}
 
 std::vector<std::string> playingSounds() {
   std::vector<std::string> names;
@@ -88,6 +196,12 @@ std::vector<std::string> playingSounds() {
       if (chunk == Mix_GetChunk(channel)) names.push_back(name);
     }
   }
+  return names;
+}
+
+std::vector<std::string> soundsOfLastFrame() {
+  std::vector<std::string> names = playingSounds();
+  names.erase(std::remove(names.begin(), names.end(), "uifont"), names.end());
   return names;
 }
 
@@ -111,10 +225,31 @@ std::vector<Uint32> readTexture(SDL_Texture* texture, int& w, int& h) {
   return pixels;
 }
 
+SDL_Texture* renderBoxText(const std::string& text) {
+  SDL_Surface* surface =
+      TTF_RenderUTF8_Blended_Wrapped(fonts["default"][30], text.c_str(), {255, 255, 255, 255}, 470);
+  SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
+  SDL_FreeSurface(surface);
+  return texture;
+}
+
 SDL_Texture* makeSolidTexture(int w, int h, SDL_Color colour) {
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
   SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, colour.r, colour.g, colour.b, colour.a));
   SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
   SDL_FreeSurface(surface);
   return texture;
+}
+
+bool leaksOnPurpose = false;
+extern "C" int __lsan_is_turned_off() { return leaksOnPurpose ? 1 : 0; }
+
+TempDir::TempDir(const std::string& prefix) {
+  std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+  path = mkdtemp(pattern.data());
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path, ignored);
 }

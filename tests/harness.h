@@ -3,6 +3,9 @@
 // mixer's channels.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,22 +20,75 @@ void startGame(double fps = 60.0);
 void runFrames(int count);
 // Run frames until frameCount reaches the value (the next frame run sees it).
 void runUntilFrame(int frame);
+// startGame at the rate with the sounds held on their channels, then the
+// frames up to 2 * fps + 2: the player's first turn, no event left queued.
+void startPlayerTurn(double fps = 60.0);
 
 void pushKeyDown(SDL_Keycode key);
 void pushKeyUp(SDL_Keycode key);
 void pushQuit();
-// Push a key-down and run one frame: the frame takes that event.
-void pressKey(SDL_Keycode key);
+// The number of events waiting in SDL's queue.
+int queuedEvents();
+// Run frames until no event is left in the queue (at most 12 frames; expects
+// the queue empty then) and return the frame that took the last one. SDL's
+// poll ends its cycle after a frame that took an event, so the next frame
+// takes none and a key pushed then is taken a frame later. The sounds are
+// halted before each frame: playingSounds() then tells what that frame started.
+int runUntilTaken();
+// Push a key-down and run frames until it is taken; returns the taking frame.
+int pressKey(SDL_Keycode key);
+// pressKey for each key in turn.
+void pressKeys(const std::vector<SDL_Keycode>& keys);
+// Run frames until the start-up events (audio devices, window) are taken.
+void takeStartupEvents();
 
 // 0xAARRGGBB of one pixel of what the last frame drew.
 Uint32 pixelAt(int x, int y);
 // The whole 800 x 600 frame, row by row, 0xAARRGGBB.
 std::vector<Uint32> readScreen();
+// The 0xRRGGBB part of a 0xAARRGGBB pixel.
+Uint32 rgb(Uint32 pixel);
+// A colour as a 0xAARRGGBB pixel.
+Uint32 argb(Uint8 r, Uint8 g, Uint8 b, Uint8 a);
+Uint32 argb(SDL_Color colour);
+// The 0xRRGGBB pixels of a rectangle of a readScreen() frame, row by row.
+std::vector<Uint32> regionOf(const std::vector<Uint32>& screen, SDL_Rect rect);
 
-// Stop every sound channel, so that what plays afterwards was started after.
+// A texture's size in pixels ({0, 0} for a null texture).
+SDL_Point textureSize(SDL_Texture* texture);
+// The size of the heart's picture, textures["RedHeart"].
+SDL_Point heartSize();
+// The number of heart-red (0xFFFF0000) pixels of the last frame in a
+// heart-sized square at (x, y), clipped to the window.
+int redPixelsAt(int x, int y);
+
+// A texture drawn at a window rectangle, or at (x, y) at its natural size.
+struct Layer {
+  SDL_Texture* texture;
+  SDL_Rect rect;
+  Layer(SDL_Texture* picture, SDL_Rect at) : texture(picture), rect(at) {}
+  Layer(SDL_Texture* picture, int x, int y);
+};
+// The 0xRRGGBB pixels of a window rectangle as the game's renderer draws the
+// layers, in order, onto black (on a target texture: the frame is left alone).
+std::vector<Uint32> composed(SDL_Rect area, const std::vector<Layer>& layers);
+
+// Pause the audio device, so that a chunk started in a frame stays on its
+// channel until halted, however short: the dummy driver mixes about 93 ms at
+// a time, and a 45 ms chunk could be over before the test looks.
+void holdSoundsOnChannels();
+// Hold the sounds on their channels (above) and stop every channel, so that
+// what plays afterwards was started after.
 void haltSounds();
 // The names (soundChunks keys) of the chunks now playing on any channel.
 std::vector<std::string> playingSounds();
+// playingSounds() less the typewriter's typing sound ("uifont"): after a
+// halt and a frame, the sounds that frame started.
+std::vector<std::string> soundsOfLastFrame();
+
+// The box's running text as the game renders it: white, 30 points, wrapped
+// at 470 pixels (the caller destroys it).
+SDL_Texture* renderBoxText(const std::string& text);
 
 // The exact 0xAARRGGBB pixels of a texture, row by row, read by copying it
 // unblended onto a target texture of its own size; w and h receive its size
@@ -40,3 +96,24 @@ std::vector<std::string> playingSounds();
 std::vector<Uint32> readTexture(SDL_Texture* texture, int& w, int& h);
 // A new texture of one opaque or translucent colour, w x h pixels.
 SDL_Texture* makeSolidTexture(int w, int h, SDL_Color colour);
+
+// The name of a parameterised case: its param's name member.
+template <class Case>
+std::string caseName(const testing::TestParamInfo<Case>& param) {
+  return param.param.name;
+}
+
+// A failing start-up or texture maker ends the process at once and releases
+// nothing, on purpose: a test of such an exit sets this in the exiting child
+// only, which turns the leak checker off there.
+extern bool leaksOnPurpose;
+
+// A fresh folder under the system's temporary directory, its name starting
+// with the prefix, removed with everything in it afterwards.
+struct TempDir {
+  std::filesystem::path path;
+  explicit TempDir(const std::string& prefix = "kestrune");
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+};

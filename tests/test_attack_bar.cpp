@@ -23,18 +23,10 @@ const Uint32 MISS = 0xC86432;
 const Uint32 HEART_RED = 0xFF0000;
 const SDL_Rect TARGET_BAR{149, 324, 498, 110};
 
-Uint32 rgb(Uint32 pixel) { return pixel & 0xFFFFFF; }
-
-SDL_Point sizeOf(SDL_Texture* texture) {
-  SDL_Point size{0, 0};
-  SDL_QueryTexture(texture, nullptr, nullptr, &size.x, &size.y);
-  return size;
-}
-
 // Replaces the texture under the key by a solid probe, the original's size
 // grown by the given amount; returns the original size.
 SDL_Point putProbe(const char* key, Uint32 colour, int grow = 0) {
-  SDL_Point size = sizeOf(textures[key]);
+  SDL_Point size = textureSize(textures[key]);
   EXPECT_GT(size.x, 0) << key;
   SDL_Texture* probe = makeSolidTexture(size.x + grow, size.y + grow,
                                         {static_cast<Uint8>(colour >> 16), static_cast<Uint8>(colour >> 8),
@@ -121,8 +113,8 @@ bool wholeBar(const std::vector<Uint32>& screen, const std::map<Uint32, Patch>& 
       !SDL_RectEquals(&within, &bar->second.box)) {
     return false;
   }
-  SDL_Point heartSize = sizeOf(textures["RedHeart"]);
-  SDL_Rect heart{static_cast<int>(heartPos.x), static_cast<int>(heartPos.y), heartSize.x, heartSize.y};
+  SDL_Point size = heartSize();
+  SDL_Rect heart{static_cast<int>(heartPos.x), static_cast<int>(heartPos.y), size.x, size.y};
   for (int y = TARGET_BAR.y; y < TARGET_BAR.y + TARGET_BAR.h; y++) {
     for (int x = TARGET_BAR.x; x < TARGET_BAR.x + TARGET_BAR.w; x++) {
       if (inside(x, y, cursor) || inside(x, y, heart)) continue;
@@ -156,32 +148,6 @@ View look() {
   return view;
 }
 
-// Pause the audio device, so that a chunk started in a frame is still on its
-// channel when the test looks.
-void holdSoundsOnChannels() {
-  for (SDL_AudioDeviceID id = 1; id <= 16; id++) {
-    if (SDL_GetAudioDeviceStatus(id) == SDL_AUDIO_PLAYING) SDL_PauseAudioDevice(id, 1);
-  }
-}
-
-int queuedEvents() {
-  return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
-}
-
-// Push a key-down and run frames until a frame takes it; returns that frame.
-// Sounds are halted before each frame, so the last frame's sounds are its own.
-int press(SDL_Keycode key) {
-  pushKeyDown(key);
-  int taken = -1;
-  for (int frames = 0; queuedEvents() > 0 && frames < 12; frames++) {
-    haltSounds();
-    taken = frameCount;
-    runFrames(1);
-  }
-  EXPECT_EQ(queuedEvents(), 0);
-  return taken;
-}
-
 View frameView() {
   haltSounds();
   runFrames(1);
@@ -197,26 +163,19 @@ bool isFlavourText(const std::string& text) {
 
 // The target label is open; returns T, the frame whose Enter starts the bar.
 int startAttack(double fps, Probes& sizes) {
-  startGame(fps);
-  holdSoundsOnChannels();
-  runUntilFrame(2 * static_cast<int>(fps) + 2);
+  startPlayerTurn(fps);
   EXPECT_EQ(phase, PHASE_PLAYER);
   sizes = putProbes();
-  press(SDLK_RETURN);  // FIGHT: the target label
+  pressKey(SDLK_RETURN);  // FIGHT: the target label
   runFrames(2);
   EXPECT_EQ(subState, SUB_SCREEN);
-  return press(SDLK_RETURN);
+  return pressKey(SDLK_RETURN);
 }
 
 std::string describe(const View& v) {
   return "frame " + std::to_string(v.frame) + " cursor " + std::to_string(v.cursor) + " at " +
          std::to_string(v.cursorAt.x) + " bar " + std::to_string(v.bar) + " slice " +
          std::to_string(v.slice) + " sound " + std::to_string(v.sliceSound);
-}
-
-template <class Case>
-std::string caseName(const testing::TestParamInfo<Case>& param) {
-  return param.param.name;
 }
 
 }  // namespace
@@ -353,7 +312,7 @@ void checkStoppedAttack(const RateCase& c, const Probes& sizes, int lockFrame, i
   EXPECT_EQ(heartPos.x, 394.0f);
   EXPECT_EQ(heartPos.y, 366.0f);
   EXPECT_EQ(rgb(pixelAt(329, 289)), 0xFFFFFFu) << "the enemy-turn box's border";
-  SDL_Point heart = sizeOf(textures["RedHeart"]);
+  SDL_Point heart = heartSize();
   int red = 0;
   for (int y = 366; y < 366 + heart.y; y++) {
     for (int x = 394; x < 394 + heart.x; x++) red += rgb(pixelAt(x, y)) == HEART_RED ? 1 : 0;
@@ -370,7 +329,7 @@ TEST_P(Stopped, BlinksSlicesAndEndsOnTheseFrames) {
   runFrames(11);
   View before = frameView();
   ASSERT_EQ(before.cursor, 1);
-  int lockFrame = press(SDLK_RETURN);
+  int lockFrame = pressKey(SDLK_RETURN);
   ASSERT_EQ(lockFrame, before.frame + 1);
   // The stopped cursor stands where the frame before the lock left it.
   checkStoppedAttack(c, sizes, lockFrame, before.cursorAt.x);
@@ -405,7 +364,7 @@ TEST_P(StopPlace, GivesTheSameAnimationAndOutcome) {
   Probes sizes{};
   int t = startAttack(60, sizes);
   runUntilFrame(t + c.framesAfterT);
-  int lockFrame = press(SDLK_RETURN);
+  int lockFrame = pressKey(SDLK_RETURN);
   ASSERT_EQ(lockFrame, t + c.framesAfterT);
   checkStoppedAttack(sixty, sizes, lockFrame, c.cursorX);
 }
@@ -422,9 +381,9 @@ TEST(AttackBar, SecondEnterAfterTheStopChangesNothing) {
   Probes sizes{};
   startAttack(60, sizes);
   runFrames(5);
-  int lockFrame = press(SDLK_RETURN);
+  int lockFrame = pressKey(SDLK_RETURN);
   runFrames(3);
-  int again = press(SDLK_RETURN);
+  int again = pressKey(SDLK_RETURN);
   EXPECT_GT(again, lockFrame);
   EXPECT_TRUE(attackLocked);
   EXPECT_EQ(attackLockFrame, lockFrame);

@@ -12,56 +12,13 @@ const char* const PLAIN[4] = {"fightbt_0", "actbt_0", "itembt_0", "mercybt_0"};
 const char* const HIGHLIGHTED[4] = {"fightbt_1", "actbt_1", "itembt_1", "mercybt_1"};
 const Uint32 HEART_RED = 0xFF0000;
 
-Uint32 rgb(Uint32 pixel) { return pixel & 0xFFFFFF; }
-
-SDL_Point sizeOf(SDL_Texture* texture) {
-  SDL_Point size{-1, -1};
-  SDL_QueryTexture(texture, nullptr, nullptr, &size.x, &size.y);
-  return size;
-}
-
-std::vector<Uint32> regionOf(const std::vector<Uint32>& screen, SDL_Rect rect) {
-  std::vector<Uint32> pixels;
-  for (int y = rect.y; y < rect.y + rect.h; y++) {
-    for (int x = rect.x; x < rect.x + rect.w; x++) {
-      pixels.push_back(rgb(screen[static_cast<size_t>(y * 800 + x)]));
-    }
-  }
-  return pixels;
-}
-
-struct Layer {
-  SDL_Texture* texture;
-  SDL_Rect rect;  // window pixels
-};
-
-// A window rectangle as the game's renderer draws these layers onto black.
-std::vector<Uint32> composed(SDL_Rect area, const std::vector<Layer>& layers) {
-  SDL_Texture* target = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
-                                          SDL_TEXTUREACCESS_TARGET, area.w, area.h);
-  SDL_Texture* previous = SDL_GetRenderTarget(renderer);
-  SDL_SetRenderTarget(renderer, target);
-  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-  SDL_RenderClear(renderer);
-  for (const Layer& layer : layers) {
-    SDL_Rect at{layer.rect.x - area.x, layer.rect.y - area.y, layer.rect.w, layer.rect.h};
-    SDL_RenderCopy(renderer, layer.texture, nullptr, &at);
-  }
-  std::vector<Uint32> pixels(static_cast<size_t>(area.w * area.h));
-  SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), area.w * 4);
-  SDL_SetRenderTarget(renderer, previous);
-  SDL_DestroyTexture(target);
-  for (Uint32& pixel : pixels) pixel = rgb(pixel);
-  return pixels;
-}
-
 SDL_Rect buttonRect(int index, const char* key) {
-  SDL_Point size = sizeOf(textures[key]);
+  SDL_Point size = textureSize(textures[key]);
   return {137 + (index - 1) * 140, 500, size.x, size.y};
 }
 
 SDL_Rect heartRect() {
-  SDL_Point size = sizeOf(textures["RedHeart"]);
+  SDL_Point size = heartSize();
   return {static_cast<int>(heartPos.x), static_cast<int>(heartPos.y), size.x, size.y};
 }
 
@@ -87,30 +44,6 @@ std::vector<int> buttonForms() {
   return forms;
 }
 
-int queuedEvents() {
-  return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
-}
-
-// Push a key-down and run frames until a frame has taken it (a frame right
-// after one that took an event takes none: SDL ends its poll cycle there).
-void press(SDL_Keycode key) {
-  pushKeyDown(key);
-  for (int frames = 0; queuedEvents() > 0 && frames < 12; frames++) runFrames(1);
-  ASSERT_EQ(queuedEvents(), 0);
-}
-
-void startPlayerTurn() {
-  startGame();
-  runUntilFrame(122);
-  ASSERT_EQ(phase, PHASE_PLAYER);
-  ASSERT_EQ(queuedEvents(), 0);
-}
-
-template <class Case>
-std::string caseName(const testing::TestParamInfo<Case>& param) {
-  return param.param.name;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -130,7 +63,7 @@ class Chosen : public testing::TestWithParam<ChosenCase> {};
 TEST_P(Chosen, OnlyTheChosenButtonIsHighlighted) {
   const ChosenCase& c = GetParam();
   startPlayerTurn();
-  for (SDL_Keycode key : c.keys) press(key);
+  for (SDL_Keycode key : c.keys) pressKey(key);
   ASSERT_EQ(menuChoice, c.choice);
   ASSERT_EQ(subState, c.sub);
   ASSERT_EQ(phase, PHASE_PLAYER);
@@ -182,9 +115,9 @@ TEST(Buttons, AllPlainInTheEnemyTurnWhateverTheChoice) {
 // on ITEM: the buttons are plain again from that frame on.
 TEST(Buttons, PlainAgainWhenTheTurnPassesToTheEnemy) {
   startPlayerTurn();
-  for (SDL_Keycode key : {RIGHT, RIGHT, ENTER, ENTER}) press(key);
+  for (SDL_Keycode key : {RIGHT, RIGHT, ENTER, ENTER}) pressKey(key);
   EXPECT_EQ(buttonForms(), (std::vector<int>{0, 0, 1, 0}));
-  press(ENTER);  // leave the description: the enemy's turn
+  pressKey(ENTER);  // leave the description: the enemy's turn
   ASSERT_EQ(phase, PHASE_ENEMY);
   ASSERT_EQ(menuChoice, CHOICE_ITEM);
   EXPECT_EQ(buttonForms(), std::vector<int>(4, 0));
@@ -216,7 +149,7 @@ TEST(Buttons, NoneOnTheGameOverScreen) {
 TEST(Buttons, HeartShowsOnlyThroughTheTransparentPart) {
   startPlayerTurn();
   for (int choice = 1; choice <= 4; choice++) {
-    if (choice > 1) press(RIGHT);
+    if (choice > 1) pressKey(RIGHT);
     runFrames(1);  // the heart reaches the new button a frame after the key
     ASSERT_EQ(menuChoice, choice);
     SDL_Rect button = buttonRect(choice, HIGHLIGHTED[choice - 1]);

@@ -13,48 +13,10 @@ const SDL_Rect BOX{141, 316, 516, 128};  // the inside of the menu box
 const SDL_Keycode ENTER = SDLK_RETURN, LEFT = SDLK_LEFT, RIGHT = SDLK_RIGHT, DOWN = SDLK_DOWN;
 const SDL_Point SLOT_CORNERS[4] = {{195, 337}, {430, 337}, {195, 370}, {430, 370}};
 
-Uint32 rgb(Uint32 pixel) { return pixel & 0xFFFFFF; }
-
-SDL_Point sizeOf(SDL_Texture* texture) {
-  SDL_Point size{0, 0};
-  SDL_QueryTexture(texture, nullptr, nullptr, &size.x, &size.y);
-  return size;
-}
-
-std::vector<Uint32> boxOnScreen() {
-  std::vector<Uint32> screen = readScreen();
-  std::vector<Uint32> pixels;
-  for (int y = BOX.y; y < BOX.y + BOX.h; y++) {
-    for (int x = BOX.x; x < BOX.x + BOX.w; x++) pixels.push_back(rgb(screen[static_cast<size_t>(y * 800 + x)]));
-  }
-  return pixels;
-}
-
-struct Layer {
-  SDL_Texture* texture;
-  int x, y;  // window pixels, natural size
-};
+std::vector<Uint32> boxOnScreen() { return regionOf(readScreen(), BOX); }
 
 // The inside of the box as the game's renderer draws these layers onto black.
-std::vector<Uint32> boxWith(const std::vector<Layer>& layers) {
-  SDL_Texture* target =
-      SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, BOX.w, BOX.h);
-  SDL_Texture* previous = SDL_GetRenderTarget(renderer);
-  SDL_SetRenderTarget(renderer, target);
-  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-  SDL_RenderClear(renderer);
-  for (const Layer& layer : layers) {
-    SDL_Point size = sizeOf(layer.texture);
-    SDL_Rect at{layer.x - BOX.x, layer.y - BOX.y, size.x, size.y};
-    SDL_RenderCopy(renderer, layer.texture, nullptr, &at);
-  }
-  std::vector<Uint32> pixels(static_cast<size_t>(BOX.w * BOX.h));
-  SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), BOX.w * 4);
-  SDL_SetRenderTarget(renderer, previous);
-  SDL_DestroyTexture(target);
-  for (Uint32& pixel : pixels) pixel = rgb(pixel);
-  return pixels;
-}
+std::vector<Uint32> boxWith(const std::vector<Layer>& layers) { return composed(BOX, layers); }
 
 // The heart where the last frame drew it (it lies over the box's contents).
 Layer heart() {
@@ -66,41 +28,13 @@ std::vector<Uint32> boxWithText(const std::string& text, bool withHeart) {
   std::vector<Layer> layers = {{textures["*Text"], 155, 325}};
   SDL_Texture* rendered = nullptr;
   if (!text.empty()) {
-    SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(fonts["default"][30], text.c_str(),
-                                                          {255, 255, 255, 255}, 470);
-    rendered = SDL_CreateTextureFromSurface(renderer, surface);
-    SDL_FreeSurface(surface);
+    rendered = renderBoxText(text);
     layers.push_back({rendered, 187, 325});
   }
   if (withHeart) layers.push_back(heart());
   std::vector<Uint32> pixels = boxWith(layers);
   SDL_DestroyTexture(rendered);
   return pixels;
-}
-
-int queuedEvents() {
-  return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
-}
-
-// Push a key-down and run frames until a frame takes it; returns that frame
-// (a frame right after one that took an event takes none: SDL ends its poll
-// cycle there).
-int press(SDL_Keycode key) {
-  pushKeyDown(key);
-  int taken = -1;
-  for (int frames = 0; queuedEvents() > 0 && frames < 12; frames++) {
-    taken = frameCount;
-    runFrames(1);
-  }
-  EXPECT_EQ(queuedEvents(), 0);
-  return taken;
-}
-
-void startPlayerTurn() {
-  startGame();
-  runUntilFrame(122);
-  ASSERT_EQ(phase, PHASE_PLAYER);
-  ASSERT_EQ(queuedEvents(), 0);
 }
 
 // The item page as it must look: the page label and one label per filled slot.
@@ -113,11 +47,6 @@ std::vector<Uint32> pageShowing(const char* pageLabel, const std::vector<std::st
   }
   layers.push_back(heart());
   return boxWith(layers);
-}
-
-template <class Case>
-std::string caseName(const testing::TestParamInfo<Case>& param) {
-  return param.param.name;
 }
 
 }  // namespace
@@ -142,7 +71,7 @@ TEST_P(Label, AloneInTheBoxAt185And325) {
   startPlayerTurn();
   runFrames(60);  // the running text is well under way
   ASSERT_NE(boxOnScreen(), boxWith({}));
-  for (SDL_Keycode key : c.keys) press(key);
+  for (SDL_Keycode key : c.keys) pressKey(key);
   ASSERT_EQ(menuChoice, c.choice);
   ASSERT_EQ(subState, SUB_SCREEN);
   // From the frame that opened it: the label, and the heart before it.
@@ -170,21 +99,21 @@ INSTANTIATE_TEST_SUITE_P(Screens, Label,
 
 TEST(ItemGrid, EightItemsFillBothPages) {
   startPlayerTurn();
-  press(RIGHT);
-  press(RIGHT);
-  press(ENTER);
+  pressKey(RIGHT);
+  pressKey(RIGHT);
+  pressKey(ENTER);
   runFrames(1);
   ASSERT_EQ(subState, SUB_SCREEN);
   ASSERT_EQ(inventory.size(), 8u);
   EXPECT_EQ(boxOnScreen(), pageShowing("PAGE   1", {"*Red Bayberry", "*Chicken Soup",
                                                  "*California Prune", "*Chocolate"}));
-  press(RIGHT);
-  press(RIGHT);  // across to the second page
+  pressKey(RIGHT);
+  pressKey(RIGHT);  // across to the second page
   runFrames(1);
   ASSERT_EQ(itemPage, 2);
   EXPECT_EQ(boxOnScreen(), pageShowing("PAGE   2", {"*Bird Jam", "*Apple", "*Sausage", "*Milk"}));
-  press(LEFT);
-  press(LEFT);  // and back
+  pressKey(LEFT);
+  pressKey(LEFT);  // and back
   runFrames(1);
   ASSERT_EQ(itemPage, 1);
   EXPECT_EQ(boxOnScreen(), pageShowing("PAGE   1", {"*Red Bayberry", "*Chicken Soup",
@@ -194,14 +123,14 @@ TEST(ItemGrid, EightItemsFillBothPages) {
 TEST(ItemGrid, FiveItemsLeaveOneLabelOnPageTwo) {
   startPlayerTurn();
   inventory.resize(5);
-  press(RIGHT);
-  press(RIGHT);
-  press(ENTER);
+  pressKey(RIGHT);
+  pressKey(RIGHT);
+  pressKey(ENTER);
   runFrames(1);
   EXPECT_EQ(boxOnScreen(), pageShowing("PAGE   1", {"*Red Bayberry", "*Chicken Soup",
                                                  "*California Prune", "*Chocolate"}));
-  press(RIGHT);
-  press(RIGHT);
+  pressKey(RIGHT);
+  pressKey(RIGHT);
   runFrames(1);
   ASSERT_EQ(itemPage, 2);
   ASSERT_EQ(itemSlot, 1);
@@ -211,12 +140,12 @@ TEST(ItemGrid, FiveItemsLeaveOneLabelOnPageTwo) {
 TEST(ItemGrid, ThreeItemsLeaveTheLastSlotEmptyOnOnePage) {
   startPlayerTurn();
   inventory = {"*Sausage", "*Milk", "*Apple"};  // any three, in this order
-  press(RIGHT);
-  press(RIGHT);
-  press(ENTER);
+  pressKey(RIGHT);
+  pressKey(RIGHT);
+  pressKey(ENTER);
   runFrames(1);
   EXPECT_EQ(boxOnScreen(), pageShowing("PAGE   1", {"*Sausage", "*Milk", "*Apple"}));
-  for (SDL_Keycode key : {RIGHT, RIGHT, DOWN}) press(key);
+  for (SDL_Keycode key : {RIGHT, RIGHT, DOWN}) pressKey(key);
   runFrames(1);
   EXPECT_EQ(itemPage, 1);
   EXPECT_EQ(boxOnScreen(), pageShowing("PAGE   1", {"*Sausage", "*Milk", "*Apple"}));
@@ -240,10 +169,10 @@ TEST_P(Cancel, RestartsTheRunningTextFromTheAsteriskAlone) {
   const CancelCase& c = GetParam();
   startPlayerTurn();
   runFrames(120);  // the opening text has been shown whole
-  for (SDL_Keycode key : c.open) press(key);
+  for (SDL_Keycode key : c.open) pressKey(key);
   ASSERT_EQ(subState, SUB_SCREEN);
   runFrames(30);
-  int frame = press(c.cancel);
+  int frame = pressKey(c.cancel);
   ASSERT_EQ(subState, SUB_CHOOSING);
   EXPECT_EQ(dialogueStartFrame, frame);
   // The cancelling frame: the asterisk alone, the heart still at the screen's entry.
@@ -270,10 +199,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Answers, MercyTypesItsReplyFromTheStart) {
   startPlayerTurn();
-  press(LEFT);
-  press(ENTER);
+  pressKey(LEFT);
+  pressKey(ENTER);
   runFrames(10);
-  int frame = press(ENTER);
+  int frame = pressKey(ENTER);
   EXPECT_EQ(subState, SUB_CHOOSING);
   EXPECT_EQ(dialogueStartFrame, frame);
   EXPECT_EQ(dialogueText, "但是好像并没有什么用......");
@@ -286,11 +215,11 @@ TEST(Answers, MercyTypesItsReplyFromTheStart) {
 
 TEST(Answers, ItemDescriptionIsTypedInTheBox) {
   startPlayerTurn();
-  press(RIGHT);
-  press(RIGHT);
-  press(ENTER);
+  pressKey(RIGHT);
+  pressKey(RIGHT);
+  pressKey(ENTER);
   runFrames(2);
-  int frame = press(ENTER);  // the Red Bayberry
+  int frame = pressKey(ENTER);  // the Red Bayberry
   ASSERT_EQ(subState, SUB_ACTION);
   EXPECT_EQ(dialogueStartFrame, frame);
   runUntilFrame(frame + 10);

@@ -15,61 +15,8 @@ namespace {
 const char* const TEXT_30 = "Thirty bytes of ASCII text ok.";
 const Uint32 SENTINEL_GREEN = 0x00C864;
 
-Uint32 rgb(Uint32 pixel) { return pixel & 0xFFFFFF; }
-
-SDL_Point sizeOf(SDL_Texture* texture) {
-  SDL_Point size{0, 0};
-  SDL_QueryTexture(texture, nullptr, nullptr, &size.x, &size.y);
-  return size;
-}
-
-std::vector<Uint32> regionOf(const std::vector<Uint32>& screen, SDL_Rect rect) {
-  std::vector<Uint32> pixels;
-  for (int y = rect.y; y < rect.y + rect.h; y++) {
-    for (int x = rect.x; x < rect.x + rect.w; x++) {
-      pixels.push_back(rgb(screen[static_cast<size_t>(y * 800 + x)]));
-    }
-  }
-  return pixels;
-}
-
 // The inside of the menu box.
 const SDL_Rect BOX{141, 316, 516, 128};
-
-struct Layer {
-  SDL_Texture* texture;
-  int x, y;  // window pixels, natural size
-};
-
-// A window rectangle as the game's renderer draws these layers onto black.
-std::vector<Uint32> composed(SDL_Rect area, const std::vector<Layer>& layers) {
-  SDL_Texture* target = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
-                                          SDL_TEXTUREACCESS_TARGET, area.w, area.h);
-  SDL_Texture* previous = SDL_GetRenderTarget(renderer);
-  SDL_SetRenderTarget(renderer, target);
-  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-  SDL_RenderClear(renderer);
-  for (const Layer& layer : layers) {
-    SDL_Point size = sizeOf(layer.texture);
-    SDL_Rect at{layer.x - area.x, layer.y - area.y, size.x, size.y};
-    SDL_RenderCopy(renderer, layer.texture, nullptr, &at);
-  }
-  std::vector<Uint32> pixels(static_cast<size_t>(area.w * area.h));
-  SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), area.w * 4);
-  SDL_SetRenderTarget(renderer, previous);
-  SDL_DestroyTexture(target);
-  for (Uint32& pixel : pixels) pixel = rgb(pixel);
-  return pixels;
-}
-
-// The text as the box must show it: white, 30 points, wrapped at 470.
-SDL_Texture* renderBoxText(const std::string& text) {
-  SDL_Surface* surface =
-      TTF_RenderUTF8_Blended_Wrapped(fonts["default"][30], text.c_str(), {255, 255, 255, 255}, 470);
-  SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
-  SDL_FreeSurface(surface);
-  return texture;
-}
 
 // The two textures hold the same picture.
 bool samePicture(SDL_Texture* a, SDL_Texture* b) {
@@ -89,14 +36,6 @@ std::vector<Uint32> boxShowing(const std::string& text) {
   return pixels;
 }
 
-// Pause the audio device, so that a chunk started in a frame is still on its
-// channel when the test looks, however short the sound.
-void holdSoundsOnChannels() {
-  for (SDL_AudioDeviceID id = 1; id <= 16; id++) {
-    if (SDL_GetAudioDeviceStatus(id) == SDL_AUDIO_PLAYING) SDL_PauseAudioDevice(id, 1);
-  }
-}
-
 bool typingSoundStarted() {
   for (const std::string& name : playingSounds()) {
     if (name == "uifont") return true;
@@ -104,18 +43,10 @@ bool typingSoundStarted() {
   return false;
 }
 
-int queuedEvents() {
-  return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
-}
-
 // The player's turn, choosing a command, with the typewriter in the box.
 void startChoosing(double fps) {
-  startGame(fps);
-  holdSoundsOnChannels();
-  runUntilFrame(2 * static_cast<int>(fps) + 2);
-  ASSERT_EQ(phase, PHASE_PLAYER);
+  ASSERT_NO_FATAL_FAILURE(startPlayerTurn(fps));
   ASSERT_EQ(subState, SUB_CHOOSING);
-  ASSERT_EQ(queuedEvents(), 0);
 }
 
 // A new text in the box from the next frame on, set as its writers set it.
@@ -133,11 +64,6 @@ void putSentinel() {
 }
 
 bool sentinelDrawn() { return rgb(pixelAt(190, 328)) == SENTINEL_GREEN; }
-
-template <class Case>
-std::string caseName(const testing::TestParamInfo<Case>& param) {
-  return param.param.name;
-}
 
 // Live allocations made through SDL's allocator (SDL and its libraries).
 std::atomic<long> liveAllocations{0};

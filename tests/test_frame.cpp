@@ -10,22 +10,11 @@
 constexpr Uint32 WHITE = 0xFFFFFFFFu;
 constexpr Uint32 BLACK = 0xFF000000u;
 
-static Uint32 argb(SDL_Color c) {
-  return static_cast<Uint32>(c.a) << 24 | static_cast<Uint32>(c.r) << 16 |
-         static_cast<Uint32>(c.g) << 8 | c.b;
-}
-
 // Puts a plain texture of one colour under a key in place of the picture
 // (the old one is released), so that what the frame draws there is known.
 static void replaceWithSolid(const std::string& key, int w, int h, SDL_Color colour) {
   SDL_DestroyTexture(textures[key]);
   textures[key] = makeSolidTexture(w, h, colour);
-}
-
-static void textureSize(const std::string& key, int& w, int& h) {
-  w = 0;
-  h = 0;
-  SDL_QueryTexture(textures[key], nullptr, nullptr, &w, &h);
 }
 
 // ---------------------------------------------------------------------------
@@ -281,10 +270,9 @@ TEST(BattleBox, FrameZeroClampsTheHeartToAnAllZeroBox) {
   EXPECT_EQ(battleBox.h, 0);
   turn = 4;
   runFrames(1);
-  int w = 0, h = 0;
-  textureSize("RedHeart", w, h);
-  EXPECT_EQ(heartPos.x, static_cast<float>(-w));
-  EXPECT_EQ(heartPos.y, static_cast<float>(-h));
+  SDL_Point size = heartSize();
+  EXPECT_EQ(heartPos.x, static_cast<float>(-size.x));
+  EXPECT_EQ(heartPos.y, static_cast<float>(-size.y));
 }
 
 TEST(BattleBox, FromFrameOneTheHeartIsClampedToTheSmallBox) {

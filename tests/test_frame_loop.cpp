@@ -204,7 +204,8 @@ TEST(FrameLoop, FirstPassSeesFrameZeroAndNoMeasuredRate) {
 class EveryAcceptedRate : public ::testing::TestWithParam<double> {};
 
 // Push a key-down and run frames until a frame has taken it (after a frame
-// that took an event, SDL's poll may hand the next frame nothing).
+// that took an event, SDL's poll may hand the next frame nothing). Unlike the
+// harness's pressKey, this waits for the key-down alone, at most four frames.
 static void press(SDL_Keycode key) {
   pushKeyDown(key);
   for (int i = 0; i < 4; i++) {

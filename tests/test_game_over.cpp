@@ -16,87 +16,26 @@ const char* const OPENING_TEXT = "一把崭新的 Gewehr 43 爬上了你的脊�
 const int BATTLE_MUSIC_VOLUME = 60;
 const int GAME_OVER_MUSIC_VOLUME = 100;
 
-Uint32 rgb(Uint32 pixel) { return pixel & 0xFFFFFF; }
-
-SDL_Point sizeOf(SDL_Texture* texture) {
-  SDL_Point size{0, 0};
-  SDL_QueryTexture(texture, nullptr, nullptr, &size.x, &size.y);
-  return size;
-}
-
-struct Layer {
-  const char* key;
-  int x, y;  // drawn at natural size
-};
+const SDL_Rect WINDOW{0, 0, 800, 600};
 
 // The whole window as the game's renderer draws these textures, at their
 // natural sizes, onto black.
-std::vector<Uint32> composedScreen(const std::vector<Layer>& layers) {
-  SDL_Texture* target =
-      SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 800, 600);
-  SDL_Texture* previous = SDL_GetRenderTarget(renderer);
-  SDL_SetRenderTarget(renderer, target);
-  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-  SDL_RenderClear(renderer);
-  for (const Layer& layer : layers) {
-    SDL_Texture* texture = textures[layer.key];
-    SDL_Point size = sizeOf(texture);
-    SDL_Rect rect{layer.x, layer.y, size.x, size.y};
-    SDL_RenderCopy(renderer, texture, nullptr, &rect);
-  }
-  std::vector<Uint32> pixels(800 * 600);
-  SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), 800 * 4);
-  SDL_SetRenderTarget(renderer, previous);
-  SDL_DestroyTexture(target);
-  for (Uint32& pixel : pixels) pixel = rgb(pixel);
-  return pixels;
-}
+std::vector<Uint32> composedScreen(const std::vector<Layer>& layers) { return composed(WINDOW, layers); }
 
-std::vector<Uint32> screenRgb() {
-  std::vector<Uint32> pixels = readScreen();
-  for (Uint32& pixel : pixels) pixel = rgb(pixel);
-  return pixels;
-}
+std::vector<Uint32> screenRgb() { return regionOf(readScreen(), WINDOW); }
 
 // The game-over screen: FPS line, asterisk, message, picture; nothing else.
 std::vector<Uint32> gameOverScreen() {
-  return composedScreen(
-      {{"FPS", 0, 0}, {"*Text", 155, 325}, {"TempMenuText", 187, 325}, {"spr_gameoverbg_0", 100, 100}});
+  return composedScreen({{textures["FPS"], 0, 0},
+                         {textures["*Text"], 155, 325},
+                         {textures["TempMenuText"], 187, 325},
+                         {textures["spr_gameoverbg_0"], 100, 100}});
 }
 
 int countDifferences(const std::vector<Uint32>& a, const std::vector<Uint32>& b) {
   int count = 0;
   for (size_t i = 0; i < a.size() && i < b.size(); i++) count += a[i] != b[i] ? 1 : 0;
   return count;
-}
-
-int queuedEvents() {
-  return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
-}
-
-// Run frames until the queued events are taken; returns the frame that took
-// the last one (a frame right after one that took an event takes none: SDL
-// ends its poll cycle there).
-int runUntilTaken() {
-  int taken = -1;
-  for (int frames = 0; queuedEvents() > 0 && frames < 12; frames++) {
-    taken = frameCount;
-    runFrames(1);
-  }
-  EXPECT_EQ(queuedEvents(), 0);
-  return taken;
-}
-
-int press(SDL_Keycode key) {
-  pushKeyDown(key);
-  return runUntilTaken();
-}
-
-void startPlayerTurn() {
-  startGame();
-  runUntilFrame(122);
-  ASSERT_EQ(phase, PHASE_PLAYER);
-  ASSERT_EQ(queuedEvents(), 0);
 }
 
 // A music track that tells itself apart from the game's own by its length:
@@ -182,8 +121,8 @@ INSTANTIATE_TEST_SUITE_P(ZeroOrLess, Dies,
 
 TEST(EnterGameOver, RefillsSwitchesRestartsTheTextAndSwapsTheMusic) {
   startPlayerTurn();
-  press(SDLK_LEFT);
-  press(SDLK_RETURN);  // the MERCY label is open
+  pressKey(SDLK_LEFT);
+  pressKey(SDLK_RETURN);  // the MERCY label is open
   runFrames(3);
   ASSERT_EQ(menuChoice, CHOICE_MERCY);
   ASSERT_EQ(subState, SUB_SCREEN);
@@ -272,7 +211,7 @@ TEST(GameOverScreen, ShowsOnlyTheFpsLineTheMessageAndThePicture) {
 
   // The picture is really there, at (100, 100): its top-left pixel region
   // differs from black wherever the picture is opaque.
-  SDL_Point picture = sizeOf(textures["spr_gameoverbg_0"]);
+  SDL_Point picture = textureSize(textures["spr_gameoverbg_0"]);
   EXPECT_GT(picture.x, 0);
   std::vector<Uint32> black = composedScreen({});
   EXPECT_GT(countDifferences(screenRgb(), black), picture.x);
@@ -293,7 +232,7 @@ TEST(GameOverKeys, OtherKeysDoNothingAndEnterQuits) {
                                            SDLK_a,  SDLK_z};
   for (SDL_Keycode key : others) {
     Snapshot before = snapshot();
-    press(key);
+    pressKey(key);
     EXPECT_EQ(snapshot(), before) << "key " << key;
   }
   // Releasing Enter is not pressing it.
@@ -303,7 +242,7 @@ TEST(GameOverKeys, OtherKeysDoNothingAndEnterQuits) {
   EXPECT_EQ(snapshot(), before);
   EXPECT_FALSE(quitRequested);
 
-  press(SDLK_RETURN);
+  pressKey(SDLK_RETURN);
   EXPECT_TRUE(quitRequested);
   EXPECT_EQ(phase, PHASE_GAME_OVER);
 }
@@ -335,10 +274,10 @@ TEST(GameOverKeys, EnterEndsTheFrameLoopAndShutdownFollows) {
 TEST(ChickenSoup, EndsTheBattleOnTheNextFrameAndEnterQuits) {
   startPlayerTurn();
   double probeLength = putProbeUnderGameOverMusic();
-  for (SDL_Keycode key : {SDLK_RIGHT, SDLK_RIGHT, SDLK_RETURN, SDLK_RIGHT}) press(key);
+  for (SDL_Keycode key : {SDLK_RIGHT, SDLK_RIGHT, SDLK_RETURN, SDLK_RIGHT}) pressKey(key);
   ASSERT_EQ(inventory[static_cast<size_t>(itemSlot + itemPage * 4 - 5)], "*Chicken Soup");
 
-  int itemFrame = press(SDLK_RETURN);
+  int itemFrame = pressKey(SDLK_RETURN);
   EXPECT_EQ(hp, 92.0 - 9999.0);
   EXPECT_EQ(subState, SUB_ACTION);
   EXPECT_EQ(phase, PHASE_PLAYER);
@@ -363,8 +302,8 @@ TEST(ChickenSoup, EndsTheBattleOnTheNextFrameAndEnterQuits) {
 
   // The Enter that would have left the description now leaves the game.
   runFrames(30);
-  press(SDLK_x);
+  pressKey(SDLK_x);
   EXPECT_FALSE(quitRequested);
-  press(SDLK_RETURN);
+  pressKey(SDLK_RETURN);
   EXPECT_TRUE(quitRequested);
 }

@@ -19,57 +19,20 @@ const Uint32 HEART_RED = 0xFFFF0000;
 const SDL_Rect SMALL_BOX{334, 294, 143, 154};
 const SDL_Rect WHOLE_SCREEN{0, 0, 800, 600};
 
-int queuedEvents() {
-  return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
-}
-
-// Run frames until the queued events are taken. After a frame that took an
-// event, SDL's poll spends the next frame on its own end-of-poll marker, so
-// an event pushed then waits one frame longer. Returns the taking frame.
-int runUntilTaken() {
-  int taken = -1;
-  for (int frames = 0; queuedEvents() > 0 && frames < 3; frames++) {
-    taken = frameCount;
-    runFrames(1);
-  }
-  EXPECT_EQ(queuedEvents(), 0);
-  return taken;
-}
-
-int press(SDL_Keycode key) {
-  pushKeyDown(key);
-  return runUntilTaken();
-}
-
+// Push a key-up and run frames until it is taken; returns the taking frame.
 int release(SDL_Keycode key) {
   pushKeyUp(key);
   return runUntilTaken();
 }
 
-void pressAll(const std::vector<SDL_Keycode>& keys) {
-  for (SDL_Keycode key : keys) press(key);
-}
-
 // The first enemy turn with the start-up events (audio devices, window) taken.
 void startEnemyTurn(double fps = 60.0) {
   startGame(fps);
-  while (queuedEvents() > 0) runFrames(1);
+  takeStartupEvents();
   runFrames(1);
   ASSERT_EQ(phase, PHASE_ENEMY);
   ASSERT_EQ(heartPos.x, 394.0f);
   ASSERT_EQ(heartPos.y, 366.0f);
-}
-
-void startPlayerTurn() {
-  startGame();
-  runUntilFrame(122);
-  ASSERT_EQ(phase, PHASE_PLAYER);
-}
-
-SDL_Point heartSize() {
-  SDL_Point size{0, 0};
-  SDL_QueryTexture(textures["RedHeart"], nullptr, nullptr, &size.x, &size.y);
-  return size;
 }
 
 // The smallest rectangle holding every heart-red pixel of an area of the
@@ -90,18 +53,6 @@ SDL_Rect redBounds(SDL_Rect area) {
   return {left, top, right - left + 1, bottom - top + 1};
 }
 
-int redPixelsAt(int x, int y) {
-  SDL_Point size = heartSize();
-  std::vector<Uint32> screen = readScreen();
-  int count = 0;
-  for (int row = std::max(y, 0); row < std::min(y + size.y, 600); row++) {
-    for (int col = std::max(x, 0); col < std::min(x + size.x, 800); col++) {
-      if (screen[static_cast<size_t>(row * 800 + col)] == HEART_RED) count++;
-    }
-  }
-  return count;
-}
-
 // Where the heart's red lies relative to its corner, measured once in the box.
 SDL_Rect heartShapeInBox() {
   SDL_Rect bounds = redBounds(SMALL_BOX);
@@ -116,11 +67,6 @@ void expectHeartDrawnAt(SDL_Rect shape, int x, int y, SDL_Rect area = SMALL_BOX)
   EXPECT_EQ(bounds.y, y + shape.y) << "heart drawn at y " << bounds.y - shape.y << ", not " << y;
   EXPECT_EQ(bounds.w, shape.w);
   EXPECT_EQ(bounds.h, shape.h);
-}
-
-template <class Case>
-std::string caseName(const testing::TestParamInfo<Case>& param) {
-  return param.param.name;
 }
 
 }  // namespace
@@ -174,7 +120,7 @@ TEST_P(HeartSpeed, ComesFromTheFrameRateAndIsTheStepOfAHeldArrow) {
   startEnemyTurn(c.fps);
   EXPECT_EQ(heartSpeed, c.speed);
   SDL_Rect shape = heartShapeInBox();
-  press(LEFT);
+  pressKey(LEFT);
   float x = static_cast<float>(394.0 - c.speed);
   EXPECT_EQ(heartPos.x, x);
   for (int i = 0; i < 5; i++) {
@@ -198,7 +144,7 @@ TEST(HeartStep, HeldRightMovesThreePixelsAFrameUpToTheBoxEdge) {
   SDL_Rect shape = heartShapeInBox();
   SDL_Point size = heartSize();
   const float edge = static_cast<float>(SMALL_BOX.x + SMALL_BOX.w - size.x);
-  press(RIGHT);
+  pressKey(RIGHT);
   float expected = 397.0f;
   for (int frame = 0; frame < 40; frame++) {
     EXPECT_EQ(heartPos.x, expected) << "frame " << frameCount - 1;
@@ -227,7 +173,7 @@ TEST_P(HeartDiagonal, TwoArrowsOfDifferentAxesMoveOnBothAtOnce) {
   const DiagonalCase& c = GetParam();
   startEnemyTurn();
   SDL_Point size = heartSize();
-  press(c.vertical);
+  pressKey(c.vertical);
   EXPECT_EQ(heartPos.x, 394.0f);
   EXPECT_EQ(heartPos.y, 366.0f + 3.0f * c.dy);
   pushKeyDown(c.horizontal);
@@ -258,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(Heart, HeartDiagonal,
 
 TEST(HeartHeldKeys, TheNewerOfTwoOppositeArrowsWinsAndReleasingItStops) {
   startEnemyTurn();
-  press(LEFT);
+  pressKey(LEFT);
   runFrames(2);
   EXPECT_EQ(heartPos.x, 394.0f - 9.0f);
   pushKeyDown(RIGHT);  // Left is still held down on the keyboard
@@ -275,7 +221,7 @@ TEST(HeartHeldKeys, TheNewerOfTwoOppositeArrowsWinsAndReleasingItStops) {
   float stopped = heartPos.x;
   runFrames(10);
   EXPECT_EQ(heartPos.x, stopped) << "Left counts again only after a new key-down";
-  press(LEFT);
+  pressKey(LEFT);
   EXPECT_EQ(heartPos.x, stopped - 3.0f);
 }
 
@@ -292,7 +238,7 @@ class HeartOpposite : public testing::TestWithParam<OppositeCase> {};
 TEST_P(HeartOpposite, PressingTheOppositeArrowReleasesTheHeldOne) {
   const OppositeCase& c = GetParam();
   startEnemyTurn();
-  press(c.held);
+  pressKey(c.held);
   pushKeyDown(c.pressed);
   float x = heartPos.x, y = heartPos.y;
   while (queuedEvents() > 0) {
@@ -317,14 +263,14 @@ TEST(HeartHeldKeys, OtherKeysNeitherMoveTheHeartNorReleaseAnArrow) {
   startEnemyTurn();
   for (SDL_Keycode key : std::vector<SDL_Keycode>{ENTER, SDLK_x, SDLK_ESCAPE, SDLK_a}) {
     float x = heartPos.x, y = heartPos.y;
-    press(key);
+    pressKey(key);
     EXPECT_TRUE(heldKeys[key]);
     EXPECT_EQ(heartPos.x, x);
     EXPECT_EQ(heartPos.y, y);
   }
-  press(RIGHT);
+  pressKey(RIGHT);
   float x = heartPos.x;
-  press(SDLK_x);
+  pressKey(SDLK_x);
   EXPECT_TRUE(heldKeys[RIGHT]);
   EXPECT_GT(heartPos.x, x);
   EXPECT_EQ(phase, PHASE_ENEMY);
@@ -333,15 +279,15 @@ TEST(HeartHeldKeys, OtherKeysNeitherMoveTheHeartNorReleaseAnArrow) {
 TEST(HeartHeldKeys, AnArrowHeldIntoThePlayersTurnKeepsMovingTheHeartInTheNextEnemyTurn) {
   startGame();
   runUntilFrame(100);
-  press(RIGHT);  // held from the first enemy turn ...
+  pressKey(RIGHT);  // held from the first enemy turn ...
   runUntilFrame(122);
   ASSERT_EQ(phase, PHASE_PLAYER);
   release(RIGHT);  // ... and let go in the player's turn, where key-ups are not read
   EXPECT_TRUE(heldKeys[RIGHT]);
-  pressAll({RIGHT, RIGHT, ENTER, LEFT, ENTER});  // the Apple: no change of speed
+  pressKeys({RIGHT, RIGHT, ENTER, LEFT, ENTER});  // the Apple: no change of speed
   ASSERT_EQ(subState, SUB_ACTION);
   runFrames(1);
-  int start = press(ENTER);
+  int start = pressKey(ENTER);
   ASSERT_EQ(phase, PHASE_ENEMY);
   EXPECT_EQ(enemyTurnStartFrame, start);
   EXPECT_EQ(heartPos.x, 394.0f);
@@ -379,7 +325,7 @@ class HeartPlaceOnMenu : public testing::TestWithParam<PlaceCase> {};
 TEST_P(HeartPlaceOnMenu, StandsOnTheChosenEntryFromTheNextFrame) {
   const PlaceCase& c = GetParam();
   startPlayerTurn();
-  pressAll(c.path);
+  pressKeys(c.path);
   ASSERT_EQ(menuChoice, c.choice);
   ASSERT_EQ(subState, c.sub);
   SDL_Point size = heartSize();
@@ -427,12 +373,12 @@ INSTANTIATE_TEST_SUITE_P(Heart, HeartPlaceOnMenu,
 
 TEST(HeartPlaceOnMenu, AfterUpFromSlotFourTheHeartMovesOnTheNextFrame) {
   startPlayerTurn();
-  pressAll({RIGHT, RIGHT, ENTER, RIGHT, DOWN});
+  pressKeys({RIGHT, RIGHT, ENTER, RIGHT, DOWN});
   runFrames(1);
   ASSERT_EQ(itemSlot, 4);
   EXPECT_EQ(heartPos.x, 400.0f);
   EXPECT_EQ(heartPos.y, 375.0f);
-  press(UP);
+  pressKey(UP);
   EXPECT_EQ(itemSlot, 2);
   EXPECT_EQ(heartPos.x, 400.0f);
   EXPECT_EQ(heartPos.y, 375.0f) << "placed before the key was read";
@@ -467,7 +413,7 @@ TEST(HeartPlaceOnMenu, TheButtonsChangeOnTheFrameOfTheKeyAndTheHeartFollowsOnThe
   startPlayerTurn();
   runFrames(1);
   std::vector<Uint32> fightChosen = buttonPixels(0), actPlain = buttonPixels(1);
-  int frame = press(RIGHT);
+  int frame = pressKey(RIGHT);
   EXPECT_EQ(frameCount, frame + 1);
   EXPECT_EQ(menuChoice, CHOICE_ACT);
   std::vector<Uint32> fightPlain = buttonPixels(0), actChosen = buttonPixels(1);
@@ -500,10 +446,10 @@ class HeartLaterEnemyTurn : public testing::TestWithParam<LaterTurnCase> {};
 TEST_P(HeartLaterEnemyTurn, StartsWithTheHeartInTheSmallBox) {
   const LaterTurnCase& c = GetParam();
   startPlayerTurn();
-  pressAll(c.path);
+  pressKeys(c.path);
   if (c.lockTheCursor) {
     runFrames(20);
-    press(ENTER);
+    pressKey(ENTER);
   }
   // Run to the first frame drawn in the small box.
   int frames = 0;
@@ -520,7 +466,7 @@ TEST_P(HeartLaterEnemyTurn, StartsWithTheHeartInTheSmallBox) {
   EXPECT_LE(shape.x + shape.w, size.x);
   EXPECT_LE(shape.y + shape.h, size.y);
   // And it is steered in that box from there on.
-  press(DOWN);
+  pressKey(DOWN);
   runFrames(60);
   EXPECT_EQ(heartPos.x, 394.0f);
   EXPECT_EQ(heartPos.y, static_cast<float>(SMALL_BOX.y + SMALL_BOX.h - size.y));

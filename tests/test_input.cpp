@@ -3,8 +3,6 @@
 // closing the window. Driven by real events and real frames.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include "harness.h"
 
 namespace {
@@ -14,29 +12,8 @@ const SDL_Keycode LEFT = SDLK_LEFT;
 const SDL_Keycode RIGHT = SDLK_RIGHT;
 const SDL_Keycode UP = SDLK_UP;
 const SDL_Keycode DOWN = SDLK_DOWN;
-const Uint32 HEART_RED = 0xFFFF0000;
 const char* const MERCY_TEXT = "但是好像并没有什么用......";
 const char* const OPENING_TEXT = "一把崭新的 Gewehr 43 爬上了你的脊背, 你觉得有点痒......";
-
-// Pause the audio device, so that a chunk started in a frame is still on its
-// channel when the test looks, however short the sound and however slow the
-// frame.
-void holdSoundsOnChannels() {
-  for (SDL_AudioDeviceID id = 1; id <= 16; id++) {
-    if (SDL_GetAudioDeviceStatus(id) == SDL_AUDIO_PLAYING) SDL_PauseAudioDevice(id, 1);
-  }
-}
-
-int queuedEvents() {
-  return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
-}
-
-// The sounds the last frame started, apart from the typewriter's typing sound.
-std::vector<std::string> soundsOfLastFrame() {
-  std::vector<std::string> names = playingSounds();
-  names.erase(std::remove(names.begin(), names.end(), "uifont"), names.end());
-  return names;
-}
 
 std::vector<std::string> soundsOfNextFrame() {
   haltSounds();
@@ -44,66 +21,9 @@ std::vector<std::string> soundsOfNextFrame() {
   return soundsOfLastFrame();
 }
 
-// Run frames until the queued events are taken; returns the frame that took
-// the last one. After a frame that took an event, SDL's poll ends its cycle:
-// the next frame takes no event (it meets SDL's own end-of-poll marker), so an
-// event pushed then is taken one frame later. The sounds are halted before
-// each frame, so that playingSounds() tells what the taking frame started.
-int runUntilTaken() {
-  int taken = -1;
-  for (int frames = 0; queuedEvents() > 0 && frames < 12; frames++) {
-    haltSounds();
-    taken = frameCount;
-    runFrames(1);
-  }
-  EXPECT_EQ(queuedEvents(), 0) << "events left in the queue";
-  return taken;
-}
-
-int press(SDL_Keycode key) {
-  pushKeyDown(key);
-  return runUntilTaken();
-}
-
 std::vector<std::string> pressAndListen(SDL_Keycode key) {
-  press(key);
+  pressKey(key);
   return soundsOfLastFrame();
-}
-
-// Run frames until the start-up events (audio devices, window) are taken.
-void takeStartupEvents() {
-  while (queuedEvents() > 0) runFrames(1);
-}
-
-void startPlayerTurn(double fps = 60.0) {
-  startGame(fps);
-  holdSoundsOnChannels();
-  runUntilFrame(2 * static_cast<int>(fps) + 2);
-  ASSERT_EQ(phase, PHASE_PLAYER);
-  ASSERT_EQ(queuedEvents(), 0);
-}
-
-void pressAll(const std::vector<SDL_Keycode>& keys) {
-  for (SDL_Keycode key : keys) press(key);
-}
-
-SDL_Point heartSize() {
-  SDL_Point size{0, 0};
-  SDL_QueryTexture(textures["RedHeart"], nullptr, nullptr, &size.x, &size.y);
-  return size;
-}
-
-// The number of heart-red pixels in a heart-sized square at (x, y).
-int redPixelsAt(int x, int y) {
-  SDL_Point size = heartSize();
-  std::vector<Uint32> screen = readScreen();
-  int count = 0;
-  for (int row = std::max(y, 0); row < std::min(y + size.y, 600); row++) {
-    for (int col = std::max(x, 0); col < std::min(x + size.x, 800); col++) {
-      if (screen[static_cast<size_t>(row * 800 + col)] == HEART_RED) count++;
-    }
-  }
-  return count;
 }
 
 // Everything a key of the menu can change.
@@ -135,11 +55,6 @@ std::ostream& operator<<(std::ostream& out, const Snapshot& s) {
              << s.quitRequested << " text " << s.dialogueText;
 }
 
-template <class Case>
-std::string caseName(const testing::TestParamInfo<Case>& param) {
-  return param.param.name;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -165,9 +80,9 @@ class InputMenuTable : public testing::TestWithParam<MenuRow> {};
 TEST_P(InputMenuTable, KeyChangesExactlyItsRowAndPlaysItsSound) {
   const MenuRow& row = GetParam();
   startPlayerTurn();
-  pressAll(row.path);
+  pressKeys(row.path);
   Snapshot expected = snapshot();
-  int frame = press(row.key);
+  int frame = pressKey(row.key);
   std::vector<std::string> sounds = soundsOfLastFrame();
   expected.menuChoice = row.choice;
   expected.subState = row.sub;
@@ -240,7 +155,7 @@ class InputQuietKeys : public testing::TestWithParam<QuietState> {};
 TEST_P(InputQuietKeys, ChangeNothingAndPlayNothing) {
   const QuietState& state = GetParam();
   startPlayerTurn();
-  pressAll(state.path);
+  pressKeys(state.path);
   runFrames(1);  // lets the HP step settle an item's effect
   for (SDL_Keycode key : state.keys) {
     Snapshot before = snapshot();
@@ -304,7 +219,7 @@ TEST(InputMenu, RightAndLeftGoRoundTheFourButtons) {
 
 TEST(InputMenu, EnterOnItemWithNothingLeftIsSilentAndStays) {
   startPlayerTurn();
-  pressAll({RIGHT, RIGHT});
+  pressKeys({RIGHT, RIGHT});
   inventory.clear();
   runFrames(1);
   Snapshot before = snapshot();
@@ -341,9 +256,9 @@ TEST_P(InputCancelRestartsText, FromItsFirstByteOnTheCancelFrame) {
   startPlayerTurn();
   runUntilFrame(frameCount + 120);  // the opening text is shown in full
   ASSERT_GT(whitePixelsInText(), 0);
-  pressAll(c.open);
+  pressKeys(c.open);
   ASSERT_EQ(subState, SUB_SCREEN);
-  int cancelFrame = press(c.cancel);
+  int cancelFrame = pressKey(c.cancel);
   EXPECT_EQ(subState, SUB_CHOOSING);
   EXPECT_EQ(dialogueStartFrame, cancelFrame);
   EXPECT_EQ(dialogueText, OPENING_TEXT);
@@ -361,7 +276,7 @@ INSTANTIATE_TEST_SUITE_P(Input, InputCancelRestartsText,
 
 TEST(InputMenu, MercyReplacesTheTextForTheRestOfTheTurn) {
   startPlayerTurn();
-  pressAll({LEFT, ENTER, ENTER});
+  pressKeys({LEFT, ENTER, ENTER});
   EXPECT_EQ(dialogueText, MERCY_TEXT);
   EXPECT_EQ(phase, PHASE_PLAYER);
   EXPECT_EQ(turn, 1);
@@ -369,8 +284,8 @@ TEST(InputMenu, MercyReplacesTheTextForTheRestOfTheTurn) {
   for (std::vector<SDL_Keycode> open :
        {std::vector<SDL_Keycode>{ENTER}, std::vector<SDL_Keycode>{RIGHT, ENTER},
         std::vector<SDL_Keycode>{RIGHT, ENTER}}) {
-    pressAll(open);
-    int frame = press(SDLK_x);
+    pressKeys(open);
+    int frame = pressKey(SDLK_x);
     EXPECT_EQ(dialogueText, MERCY_TEXT);
     EXPECT_EQ(dialogueStartFrame, frame);
   }
@@ -379,10 +294,10 @@ TEST(InputMenu, MercyReplacesTheTextForTheRestOfTheTurn) {
 
 TEST(InputMenu, ItemGridCancelKeepsTheCursorForTheNextOpening) {
   startPlayerTurn();
-  pressAll({RIGHT, RIGHT, ENTER, LEFT, DOWN});  // page 2, slot 4
+  pressKeys({RIGHT, RIGHT, ENTER, LEFT, DOWN});  // page 2, slot 4
   ASSERT_EQ(itemPage, 2);
   ASSERT_EQ(itemSlot, 4);
-  pressAll({SDLK_ESCAPE, LEFT, RIGHT, ENTER});
+  pressKeys({SDLK_ESCAPE, LEFT, RIGHT, ENTER});
   EXPECT_EQ(subState, SUB_SCREEN);
   EXPECT_EQ(itemPage, 2);
   EXPECT_EQ(itemSlot, 4);
@@ -390,9 +305,9 @@ TEST(InputMenu, ItemGridCancelKeepsTheCursorForTheNextOpening) {
 
 TEST(InputFight, EnterOnTheLabelStartsTheCursorAtTheRightEnd) {
   startPlayerTurn();
-  press(ENTER);
+  pressKey(ENTER);
   ASSERT_EQ(subState, SUB_SCREEN);
-  press(ENTER);
+  pressKey(ENTER);
   ASSERT_EQ(subState, SUB_ACTION);
   EXPECT_FALSE(attackLocked);
   double firstFrame = targetCursorX;  // the bar already moved it once in that frame
@@ -404,9 +319,9 @@ TEST(InputFight, EnterOnTheLabelStartsTheCursorAtTheRightEnd) {
 
 TEST(InputFight, EnterStopsTheCursorOnceAndSilently) {
   startPlayerTurn();
-  pressAll({ENTER, ENTER});
+  pressKeys({ENTER, ENTER});
   runFrames(3);
-  int lockFrame = press(ENTER);
+  int lockFrame = pressKey(ENTER);
   EXPECT_TRUE(soundsOfLastFrame().empty());
   EXPECT_TRUE(attackLocked);
   EXPECT_EQ(attackLockFrame, lockFrame);
@@ -420,12 +335,12 @@ TEST(InputFight, EnterStopsTheCursorOnceAndSilently) {
 
 TEST(InputItem, EnterOnTheDescriptionHandsTheTurnToTheEnemy) {
   startPlayerTurn();
-  pressAll({RIGHT, RIGHT, ENTER, ENTER});  // uses the first item
+  pressKeys({RIGHT, RIGHT, ENTER, ENTER});  // uses the first item
   ASSERT_EQ(subState, SUB_ACTION);
   int descriptionFrame = dialogueStartFrame;
   std::string description = dialogueText;
   runFrames(30);  // the description may still be typing: Enter leaves it anyway
-  int frame = press(ENTER);
+  int frame = pressKey(ENTER);
   EXPECT_TRUE(soundsOfLastFrame().empty());
   EXPECT_EQ(phase, PHASE_ENEMY);
   EXPECT_EQ(turn, 2);
@@ -449,7 +364,7 @@ TEST(InputItem, EnterOnTheDescriptionHandsTheTurnToTheEnemy) {
 
 TEST(InputEvents, ABurstOfKeyDownsTakesOneFrameEach) {
   startPlayerTurn();
-  press(RIGHT);  // leaves SDL's end-of-poll marker ahead of the burst
+  pressKey(RIGHT);  // leaves SDL's end-of-poll marker ahead of the burst
   const int burst = 10;
   for (int i = 0; i < burst; i++) pushKeyDown(RIGHT);
   int taken = 0, firstTaking = -1, lastTaking = -1;
@@ -525,7 +440,7 @@ TEST(InputEvents, AnAutoRepeatedKeyDownActsLikeAFreshPress) {
 TEST(InputEvents, AnAutoRepeatedArrowInTheEnemyTurnTurnsTheHeart) {
   startGame();
   takeStartupEvents();
-  press(LEFT);
+  pressKey(LEFT);
   runFrames(2);
   pushRepeatedKeyDown(RIGHT);
   float x = heartPos.x;
@@ -596,7 +511,7 @@ TEST(InputFirstTurnTimer, EnterInTheEnemyTurnOnlyHoldsAFlag) {
   startGame();
   takeStartupEvents();
   SDL_FPoint before = heartPos;
-  press(ENTER);
+  pressKey(ENTER);
   EXPECT_TRUE(heldKeys[ENTER]);
   EXPECT_EQ(phase, PHASE_ENEMY);
   EXPECT_EQ(subState, SUB_CHOOSING);
@@ -629,7 +544,7 @@ TEST_P(InputCloseWindow, RequestsTheEndAfterThisFrame) {
     startGame();
     takeStartupEvents();
   }
-  pressAll(c.path);
+  pressKeys(c.path);
   runFrames(1);
   ASSERT_EQ(phase, c.phase);
   ASSERT_FALSE(quitRequested);
@@ -656,17 +571,17 @@ INSTANTIATE_TEST_SUITE_P(Input, InputCloseWindow,
 
 TEST(InputGameOver, OnlyEnterEndsTheProgram) {
   startPlayerTurn();
-  pressAll({RIGHT, RIGHT, ENTER, RIGHT, ENTER});  // the poisoned soup
+  pressKeys({RIGHT, RIGHT, ENTER, RIGHT, ENTER});  // the poisoned soup
   runFrames(1);
   ASSERT_EQ(phase, PHASE_GAME_OVER);
   for (SDL_Keycode key : std::vector<SDL_Keycode>{SDLK_x, SDLK_ESCAPE, LEFT, RIGHT, UP, DOWN, SDLK_KP_ENTER}) {
-    press(key);
+    pressKey(key);
     EXPECT_FALSE(quitRequested) << "key " << key;
   }
   pushKeyUp(ENTER);
   runUntilTaken();
   EXPECT_FALSE(quitRequested);
-  press(ENTER);
+  pressKey(ENTER);
   EXPECT_TRUE(quitRequested);
   EXPECT_EQ(phase, PHASE_GAME_OVER);
 }

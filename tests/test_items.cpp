@@ -34,51 +34,9 @@ const ItemText CARRIED[8] = {
     {"*Milk", "3.6g/100mL 蛋白质, 专属于你的珍贵 你恢复了 20 HP"},
 };
 
-void holdSoundsOnChannels() {
-  for (SDL_AudioDeviceID id = 1; id <= 16; id++) {
-    if (SDL_GetAudioDeviceStatus(id) == SDL_AUDIO_PLAYING) SDL_PauseAudioDevice(id, 1);
-  }
-}
-
-int queuedEvents() {
-  return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
-}
-
-std::vector<std::string> soundsOfLastFrame() {
-  std::vector<std::string> names = playingSounds();
-  names.erase(std::remove(names.begin(), names.end(), "uifont"), names.end());
-  return names;
-}
-
-// Push a key-down and run frames until it is taken (after a frame that took
-// an event, SDL's poll spends the next frame on its own end-of-poll marker);
-// returns the frame that took it, whose sounds playingSounds() then shows.
-int press(SDL_Keycode key) {
-  pushKeyDown(key);
-  int taken = -1;
-  for (int frames = 0; queuedEvents() > 0 && frames < 3; frames++) {
-    haltSounds();
-    taken = frameCount;
-    runFrames(1);
-  }
-  EXPECT_EQ(queuedEvents(), 0);
-  return taken;
-}
-
-void pressAll(const std::vector<SDL_Keycode>& keys) {
-  for (SDL_Keycode key : keys) press(key);
-}
-
-void startPlayerTurn() {
-  startGame();
-  holdSoundsOnChannels();
-  runUntilFrame(122);
-  ASSERT_EQ(phase, PHASE_PLAYER);
-}
-
 // From the buttons with FIGHT chosen to the open grid.
 void openItemGrid() {
-  pressAll({RIGHT, RIGHT, ENTER});
+  pressKeys({RIGHT, RIGHT, ENTER});
   ASSERT_EQ(menuChoice, CHOICE_ITEM);
   ASSERT_EQ(subState, SUB_SCREEN);
 }
@@ -87,11 +45,6 @@ std::vector<std::string> carriedKeys(int count) {
   std::vector<std::string> keys;
   for (int i = 0; i < count; i++) keys.push_back(CARRIED[i].key);
   return keys;
-}
-
-template <class Case>
-std::string caseName(const testing::TestParamInfo<Case>& param) {
-  return param.param.name;
 }
 
 }  // namespace
@@ -227,7 +180,7 @@ TEST_P(ItemsUseThroughGrid, ShowsTheDescriptionAppliesTheEffectAndRemovesTheItem
   const UseCase& c = GetParam();
   startPlayerTurn();
   openItemGrid();
-  pressAll(c.path);
+  pressKeys(c.path);
   ASSERT_EQ(itemSlot + itemPage * 4 - 5, c.index);
   hp = c.hpBefore;
   srand(11);
@@ -235,7 +188,7 @@ TEST_P(ItemsUseThroughGrid, ShowsTheDescriptionAppliesTheEffectAndRemovesTheItem
   if (c.index == 4) expectedHp = c.hpBefore + static_cast<double>(rand() % 20 + 30);
   srand(11);
 
-  int frame = press(ENTER);
+  int frame = pressKey(ENTER);
 
   EXPECT_EQ(soundsOfLastFrame(), std::vector<std::string>{"menuconfirm"});
   EXPECT_EQ(dialogueText, CARRIED[c.index].description);
@@ -272,7 +225,7 @@ INSTANTIATE_TEST_SUITE_P(Items, ItemsUseThroughGrid,
 TEST(ItemsUseThroughGrid, TheFirstOfEightLeavesSevenWithTheSecondUnderTheCursor) {
   startPlayerTurn();
   openItemGrid();
-  press(ENTER);
+  pressKey(ENTER);
   EXPECT_EQ(inventory.size(), 7u);
   EXPECT_EQ(itemPage, 1);
   EXPECT_EQ(itemSlot, 1);
@@ -283,11 +236,11 @@ TEST(ItemsUseThroughGrid, TheOnlyItemOfPageTwoLeavesOnePage) {
   startPlayerTurn();
   inventory = carriedKeys(5);
   openItemGrid();
-  press(RIGHT);
-  press(RIGHT);
+  pressKey(RIGHT);
+  pressKey(RIGHT);
   ASSERT_EQ(itemPage, 2);
   ASSERT_EQ(itemSlot, 1);
-  press(ENTER);
+  pressKey(ENTER);
   EXPECT_EQ(dialogueText, CARRIED[4].description);
   EXPECT_EQ(inventory, carriedKeys(4));
   EXPECT_EQ(itemPage, 1);
@@ -297,8 +250,8 @@ TEST(ItemsUseThroughGrid, TheOnlyItemOfPageTwoLeavesOnePage) {
 TEST(ItemsUseThroughGrid, AppleOverfillsForItsFrameAndIsClampedOnTheNext) {
   startPlayerTurn();
   openItemGrid();
-  press(LEFT);
-  press(ENTER);
+  pressKey(LEFT);
+  pressKey(ENTER);
   EXPECT_EQ(hp, 10091.0);
   runFrames(1);
   EXPECT_EQ(hp, 92.0);
@@ -309,8 +262,8 @@ TEST(ItemsUseThroughGrid, AppleOverfillsForItsFrameAndIsClampedOnTheNext) {
 TEST(ItemsUseThroughGrid, ChickenSoupEndsTheBattleAtTheStartOfTheNextFrame) {
   startPlayerTurn();
   openItemGrid();
-  press(RIGHT);
-  press(ENTER);
+  pressKey(RIGHT);
+  pressKey(ENTER);
   EXPECT_EQ(hp, -9907.0);
   EXPECT_EQ(phase, PHASE_PLAYER) << "the frame of the use still shows the battle";
   runFrames(1);
@@ -318,7 +271,7 @@ TEST(ItemsUseThroughGrid, ChickenSoupEndsTheBattleAtTheStartOfTheNextFrame) {
   EXPECT_EQ(subState, SUB_ACTION);
   EXPECT_EQ(menuChoice, CHOICE_ITEM);
   EXPECT_FALSE(quitRequested);
-  press(ENTER);  // read by the game-over screen, not by the description
+  pressKey(ENTER);  // read by the game-over screen, not by the description
   EXPECT_TRUE(quitRequested);
   EXPECT_EQ(turn, 1);
 }
@@ -334,7 +287,7 @@ TEST(ItemsUseThroughGrid, AttackEndGivesTheFlavourTextTheGeneratorPicks) {
   srand(seed);
   int pick = rand() % 5;
   srand(seed);
-  pressAll({ENTER, ENTER});  // the bar runs off its left end
+  pressKeys({ENTER, ENTER});  // the bar runs off its left end
   for (int frames = 0; phase == PHASE_PLAYER && frames < 300; frames++) runFrames(1);
   ASSERT_EQ(phase, PHASE_ENEMY);
   EXPECT_EQ(dialogueText, flavourTexts[static_cast<size_t>(pick)]);
@@ -365,7 +318,7 @@ TEST_P(ItemsCursor, MovesByTheGridRulesSilently) {
   openItemGrid();
   itemPage = c.page;
   itemSlot = c.slot;
-  press(c.key);
+  pressKey(c.key);
   EXPECT_EQ(itemPage, c.pageAfter);
   EXPECT_EQ(itemSlot, c.slotAfter);
   EXPECT_TRUE(soundsOfLastFrame().empty());
@@ -444,7 +397,7 @@ TEST(ItemsCursor, AlwaysStandsOnAnItemAndReachesEveryItem) {
       for (SDL_Keycode key : arrows) {
         itemPage = index / 4 + 1;
         itemSlot = index % 4 + 1;
-        press(key);
+        pressKey(key);
         int after = (itemPage - 1) * 4 + itemSlot - 1;
         EXPECT_TRUE(itemPage == 1 || itemPage == 2) << items << " items";
         EXPECT_TRUE(itemSlot >= 1 && itemSlot <= 4) << items << " items";

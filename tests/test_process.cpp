@@ -20,28 +20,9 @@
 
 namespace fs = std::filesystem;
 
-// A start-up that fails exits at once and releases nothing, on purpose: in a
-// sanitizer build the leak checker would report what the registry still
-// held. A test of such an exit sets this in the exiting child only.
-static bool leaksOnPurpose = false;
-extern "C" int __lsan_is_turned_off() { return leaksOnPurpose ? 1 : 0; }
-
 // ---------------------------------------------------------------------------
 // Running the executable
 // ---------------------------------------------------------------------------
-
-// A fresh folder under the system's temporary directory, removed afterwards.
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "kestrune-XXXXXX").string();
-    path = mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    fs::remove_all(path, ignored);
-  }
-};
 
 // The resources/ of the folder the tests run in (the repository root under
 // CTest), copied into the folder, less one file when one is named.

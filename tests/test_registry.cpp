@@ -14,17 +14,6 @@ namespace fs = std::filesystem;
 
 constexpr SDL_Color RED{255, 0, 0, 255};
 
-// A failing maker ends the process at once and releases nothing, on purpose:
-// in a sanitizer build the leak checker would report what the registry still
-// held. A test of such an exit sets this in the exiting child only.
-static bool leaksOnPurpose = false;
-extern "C" int __lsan_is_turned_off() { return leaksOnPurpose ? 1 : 0; }
-
-static Uint32 argb(Uint8 r, Uint8 g, Uint8 b, Uint8 a) {
-  return static_cast<Uint32>(a) << 24 | static_cast<Uint32>(r) << 16 |
-         static_cast<Uint32>(g) << 8 | b;
-}
-
 // Two textures hold the same picture: same size, same pixels.
 static void expectSamePicture(SDL_Texture* shown, SDL_Texture* expected, const std::string& what) {
   int w = 0, h = 0, ew = 0, eh = 0;
@@ -240,18 +229,6 @@ TEST(StartupTextures, MissAndHeartHaveTheirWhiteTurnedRed) {
 // The recolouring maker on pictures written for the test
 // ---------------------------------------------------------------------------
 
-struct FixtureDir {
-  fs::path path;
-  FixtureDir() {
-    std::string pattern = (fs::temp_directory_path() / "kestrune-png-XXXXXX").string();
-    path = mkdtemp(pattern.data());
-  }
-  ~FixtureDir() {
-    std::error_code ignored;
-    fs::remove_all(path, ignored);
-  }
-};
-
 // Writes an RGBA PNG of the 0xAARRGGBB pixels, w wide.
 static std::string writeRgbaPng(const fs::path& path, int w, const std::vector<Uint32>& pixels) {
   int h = static_cast<int>(pixels.size()) / w;
@@ -293,7 +270,7 @@ const Uint32 OPAQUE_RED = argb(255, 0, 0, 255);
 
 TEST(Recolouring, OnlyOpaqueWhiteTakesTheColour) {
   startGame();
-  FixtureDir dir;
+  TempDir dir("kestrune-png");
   const std::vector<Uint32> picture = {
       OPAQUE_WHITE, HALF_WHITE,   OFF_WHITE,     //
       CLEAR_WHITE,  OPAQUE_BLACK, argb(255, 255, 254, 255),
@@ -321,7 +298,7 @@ TEST(Recolouring, OnlyOpaqueWhiteTakesTheColour) {
 
 TEST(Recolouring, TheColoursOwnAlphaIsNotUsed) {
   startGame();
-  FixtureDir dir;
+  TempDir dir("kestrune-png");
   std::string path = writeRgbaPng(dir.path / "white.png", 2, {OPAQUE_WHITE, HALF_WHITE});
   int w = 0, h = 0;
   std::vector<Uint32> pixels = recolouredPixels(path, SDL_Color{0, 0, 255, 0}, w, h);
@@ -332,7 +309,7 @@ TEST(Recolouring, TheColoursOwnAlphaIsNotUsed) {
 
 TEST(Recolouring, EveryRowOfAnyHeightIsRecoloured) {
   startGame();
-  FixtureDir dir;
+  TempDir dir("kestrune-png");
   for (int w : {1, 2, 3, 5}) {
     for (int h : {1, 2, 3, 7, 16}) {
       std::vector<Uint32> white(static_cast<size_t>(w * h), OPAQUE_WHITE);
@@ -356,7 +333,7 @@ TEST(Recolouring, EveryRowOfAnyHeightIsRecoloured) {
 // bits first: its white turns red like any other.
 TEST(Recolouring, RgbAndPalettePicturesAreConvertedFirst) {
   startGame();
-  FixtureDir dir;
+  TempDir dir("kestrune-png");
 
   SDL_Surface* rgb = SDL_CreateRGBSurfaceWithFormat(0, 3, 3, 24, SDL_PIXELFORMAT_RGB24);
   Uint8 rgbColours[3][3] = {{255, 255, 255}, {254, 255, 255}, {0, 0, 0}};
@@ -404,7 +381,7 @@ TEST(Recolouring, RgbAndPalettePicturesAreConvertedFirst) {
 
 TEST(Recolouring, KeepsTransparencyWhenDrawn) {
   startGame();
-  FixtureDir dir;
+  TempDir dir("kestrune-png");
   std::string path = writeRgbaPng(dir.path / "hole.png", 2, {OPAQUE_WHITE, CLEAR_WHITE});
   SDL_Texture* texture = loadRecolouredTexture(path, RED);
   SDL_BlendMode mode = SDL_BLENDMODE_NONE;
@@ -423,7 +400,7 @@ TEST(Recolouring, KeepsTransparencyWhenDrawn) {
 // with SDL's error text on standard output.
 TEST(Recolouring, UnreadablePictureExitsLikeAMissingImage) {
   startGame();
-  FixtureDir dir;
+  TempDir dir("kestrune-png");
   std::string missing = (dir.path / "nothing.png").string();
   std::string garbage = (dir.path / "garbage.png").string();
   std::ofstream(garbage) << "not a picture";
@@ -452,7 +429,7 @@ TEST(Recolouring, UnreadablePictureExitsLikeAMissingImage) {
 
 TEST(ImageMaker, LogsTheLoadedFileAndMakesItsTexture) {
   startGame();
-  FixtureDir dir;
+  TempDir dir("kestrune-png");
   std::string path = writeRgbaPng(dir.path / "two.png", 2, {OPAQUE_BLACK, OPAQUE_WHITE});
   logLines.clear();
   SDL_Texture* texture = loadImageTexture(path);

@@ -19,51 +19,17 @@ const Uint32 NUMBER_PINK = 0xFF00FF;
 const int BAR_X = 345, BAR_Y = 464, BAR_W = 100, BAR_H = 20;
 const double NaN = std::numeric_limits<double>::quiet_NaN();
 
-Uint32 rgb(Uint32 pixel) { return pixel & 0xFFFFFF; }
-
 Uint32 screenAt(const std::vector<Uint32>& screen, int x, int y) {
   return rgb(screen[static_cast<size_t>(y * 800 + x)]);
 }
 
-SDL_Point sizeOf(SDL_Texture* texture) {
-  SDL_Point size{-1, -1};
-  SDL_QueryTexture(texture, nullptr, nullptr, &size.x, &size.y);
-  return size;
-}
-
-// The RGB pixels of a rectangle of the screen.
-std::vector<Uint32> regionOf(const std::vector<Uint32>& screen, SDL_Rect rect) {
-  std::vector<Uint32> pixels;
-  for (int y = rect.y; y < rect.y + rect.h; y++) {
-    for (int x = rect.x; x < rect.x + rect.w; x++) pixels.push_back(screenAt(screen, x, y));
-  }
-  return pixels;
-}
-
-// What a texture drawn at natural size onto black looks like, drawn by the
-// game's own renderer onto a target of the texture's size.
-std::vector<Uint32> overBlack(SDL_Texture* texture) {
-  SDL_Point size = sizeOf(texture);
-  SDL_Texture* target = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
-                                          SDL_TEXTUREACCESS_TARGET, size.x, size.y);
-  SDL_Texture* previous = SDL_GetRenderTarget(renderer);
-  SDL_SetRenderTarget(renderer, target);
-  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-  SDL_RenderClear(renderer);
-  SDL_RenderCopy(renderer, texture, nullptr, nullptr);
-  std::vector<Uint32> pixels(static_cast<size_t>(size.x * size.y));
-  SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), size.x * 4);
-  SDL_SetRenderTarget(renderer, previous);
-  SDL_DestroyTexture(target);
-  for (Uint32& pixel : pixels) pixel = rgb(pixel);
-  return pixels;
-}
-
-// The texture shows on the screen at (x, y), at its natural size.
+// The texture shows on the screen at (x, y), at its natural size, as the
+// game's own renderer draws it there onto black.
 bool drawnAt(const std::vector<Uint32>& screen, SDL_Texture* texture, int x, int y) {
-  SDL_Point size = sizeOf(texture);
+  SDL_Point size = textureSize(texture);
   if (size.x <= 0) return false;
-  return regionOf(screen, {x, y, size.x, size.y}) == overBlack(texture);
+  SDL_Rect at{x, y, size.x, size.y};
+  return regionOf(screen, at) == composed(at, {{texture, at}});
 }
 
 // The same text rendered by the test itself: what the number must read.
@@ -86,10 +52,10 @@ struct StatusLayout {
 };
 
 StatusLayout layoutFor(double shown, SDL_Texture* numberTexture) {
-  SDL_Point name = sizeOf(textures["CHARA   LV  19"]);
-  SDL_Point hpLabel = sizeOf(textures["spr_hpname_0"]);
-  SDL_Point kr = sizeOf(textures["kr"]);
-  SDL_Point number = sizeOf(numberTexture);
+  SDL_Point name = textureSize(textures["CHARA   LV  19"]);
+  SDL_Point hpLabel = textureSize(textures["spr_hpname_0"]);
+  SDL_Point kr = textureSize(textures["kr"]);
+  SDL_Point number = textureSize(numberTexture);
   int hpLabelX = 137 + name.x + 20;
   int krX = static_cast<int>(hpLabelX + hpLabel.x + 10 + std::fmax(shown * 100.0 / 92.0, 100.0) + 20.0);
   int numberX = krX + kr.x + 20;
@@ -108,23 +74,6 @@ void setHpBefore(int frame, double newHp, double newShown) {
   shownHp = newShown;
 }
 
-int queuedEvents() {
-  return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
-}
-
-// Push a key-down and run frames until a frame has taken it. A frame right
-// after one that took an event takes none (SDL ends its poll cycle there), so
-// this may take two frames.
-void press(SDL_Keycode key) {
-  pushKeyDown(key);
-  for (int frames = 0; queuedEvents() > 0 && frames < 12; frames++) runFrames(1);
-  ASSERT_EQ(queuedEvents(), 0);
-}
-
-template <class Case>
-std::string caseName(const testing::TestParamInfo<Case>& param) {
-  return param.param.name;
-}
 
 }  // namespace
 
@@ -374,7 +323,7 @@ TEST(NumberCache, OneTexturePerKeyMadeOnlyOnFirstNeed) {
     if (seen) {
       // Put a probe of our own in the entry: a frame that made the number
       // anew would replace it; one that reuses the entry draws the probe.
-      SDL_Point size = sizeOf(made[step.key]);
+      SDL_Point size = textureSize(made[step.key]);
       probe = makeSolidTexture(size.x, size.y, {0, 200, 100, 255});
       SDL_DestroyTexture(textures[step.key]);
       textures[step.key] = probe;
@@ -431,9 +380,9 @@ TEST(StatusLine, HealAboveTheMaximumShowsOneFrameUnclamped) {
   runUntilFrame(123);
   ASSERT_EQ(phase, PHASE_PLAYER);
   // ITEM, open the grid, and walk to the Apple (page 2, slot 2).
-  for (SDL_Keycode key : {SDLK_RIGHT, SDLK_RIGHT, SDLK_RETURN, SDLK_RIGHT, SDLK_RIGHT, SDLK_RIGHT}) press(key);
+  for (SDL_Keycode key : {SDLK_RIGHT, SDLK_RIGHT, SDLK_RETURN, SDLK_RIGHT, SDLK_RIGHT, SDLK_RIGHT}) pressKey(key);
   ASSERT_EQ(inventory[static_cast<size_t>(itemSlot + itemPage * 4 - 5)], "*Apple");
-  press(SDLK_RETURN);
+  pressKey(SDLK_RETURN);
   EXPECT_EQ(hp, 92.0 + 9999.0);
   std::vector<Uint32> itemFrame = readScreen();
   SDL_Texture* pink = textures["HP-92-pink\n"];
