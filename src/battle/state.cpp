@@ -53,4 +53,4 @@ std::map<std::string, std::string> itemDescriptions;
 const char* const MERCY_REPLY = "但是好像并没有什么用......";
 const char* const GAME_OVER_TEXT =
     "你的决心破碎了... 你可以的,再接再厉! By Harrow17 按[Enter]以退出...... Version ";
-const char* const VERSION_LABEL = "indev 1.8";
+const char* const VERSION_LABEL = KESTRUNE_VERSION_LABEL;  // from CMakeLists.txt
