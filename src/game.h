@@ -26,7 +26,7 @@ extern uint64_t perfFrequency;  // performance-counter ticks per second
 extern uint64_t lastCounter;    // counter reading at the start of the current frame
 extern double frameMs;          // work time, then whole-frame time, of the last pass
 extern double measuredFps;      // 1000 / frameMs of the last whole frame
-extern int frameCount;          // passes completed; constant during one frame
+extern int64_t frameCount;      // passes completed; constant during one frame; never wraps
 extern bool quitRequested;      // ends the frame loop at the top of the next pass
 
 extern SDL_Window* window;
@@ -121,7 +121,7 @@ extern int menuChoice;
 extern int subState;
 extern int itemPage;
 extern int itemSlot;
-extern int enemyTurnStartFrame;
+extern int64_t enemyTurnStartFrame;
 
 // Player and heart.
 extern double hp;
@@ -140,13 +140,13 @@ extern SDL_Rect battleBox;
 // Attack.
 extern double targetCursorX;
 extern bool attackLocked;
-extern int attackLockFrame;
+extern int64_t attackLockFrame;
 extern bool missShown;
-extern int missFrame;
+extern int64_t missFrame;
 
 // Dialogue and items.
 extern std::string dialogueText;
-extern int dialogueStartFrame;
+extern int64_t dialogueStartFrame;
 extern std::vector<std::string> flavourTexts;
 extern std::vector<std::string> inventory;
 extern std::map<std::string, std::string> itemDescriptions;
@@ -206,8 +206,13 @@ void drawGameOverScreen();
 // Player-turn screens (src/screens)
 // ---------------------------------------------------------------------------
 
+// Typewriter (dialogue.cpp). Where the lines of each text shown begin, for
+// the renderer's wrapping of the whole text; kept per text once worked out.
+extern std::map<std::string, std::vector<size_t>> dialogueLineStarts;
 void drawDialogue();
 std::string completeUtf8Prefix(const std::string& text, int byteCount);
+std::vector<size_t> wrappedLineStarts(const std::string& text);
+std::string laidOutPrefix(const std::string& text, int byteCount);
 void runPlayerTurnScreens();
 void runAttackBar();
 void drawCommandLabel(const std::string& key);

@@ -33,19 +33,19 @@ void startGame(double fps) {
   initGame();
 }
 
-void runFrames(int count) {
-  for (int i = 0; i < count; i++) {
+void runFrames(int64_t count) {
+  for (int64_t i = 0; i < count; i++) {
     runFrame();
     frameCount = frameCount + 1;
   }
 }
 
-void runUntilFrame(int frame) { runFrames(frame - frameCount); }
+void runUntilFrame(int64_t frame) { runFrames(frame - frameCount); }
 
 void startPlayerTurn(double fps) {
   startGame(fps);
   holdSoundsOnChannels();
-  runUntilFrame(2 * static_cast<int>(fps) + 2);
+  runUntilFrame(static_cast<int64_t>(2.0 * fps) + 2);
   ASSERT_EQ(phase, PHASE_PLAYER);
   ASSERT_EQ(queuedEvents(), 0);
 }
@@ -78,7 +78,7 @@ int runUntilTaken() {
   int taken = -1;
   for (int frames = 0; queuedEvents() > 0 && frames < 12; frames++) {
     haltSounds();
-    taken = frameCount;
+    taken = static_cast<int>(frameCount);  // the key tests run far below 2^31 frames
     runFrames(1);
   }
   EXPECT_EQ(queuedEvents(), 0) << "events left in the queue";

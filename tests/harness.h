@@ -17,11 +17,11 @@ extern std::vector<std::string> logLines;
 // Dummy video and audio drivers, the log captured, then initGame at the rate.
 void startGame(double fps = 60.0);
 // One pass of the frame loop without its pacing: runFrame, then frameCount + 1.
-void runFrames(int count);
+void runFrames(int64_t count);
 // Run frames until frameCount reaches the value (the next frame run sees it).
-void runUntilFrame(int frame);
+void runUntilFrame(int64_t frame);
 // startGame at the rate with the sounds held on their channels, then the
-// frames up to 2 * fps + 2: the player's first turn, no event left queued.
+// frames up to trunc(2 * fps) + 2: the player's first turn, no event left queued.
 void startPlayerTurn(double fps = 60.0);
 
 void pushKeyDown(SDL_Keycode key);

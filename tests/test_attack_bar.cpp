@@ -89,7 +89,7 @@ std::map<Uint32, Patch> patches(const std::vector<Uint32>& screen) {
 
 // What one frame of the attack drew.
 struct View {
-  int frame;
+  int64_t frame;
   int phase;         // after the frame
   int cursor;        // 0 none, 1 "spr_targetchoice_0", 2 "spr_targetchoice_1", -1 both
   SDL_Rect cursorAt;
@@ -241,7 +241,7 @@ struct RateCase {
   const char* name;
   double fps;
   int lastBlinkE;  // the cursor blinks for E = 0 to this
-  int soundE;      // -1: no frame has E = F / 2
+  int soundE;      // the first E of at least F / 2: the "slice" sound, once
   std::array<std::pair<int, int>, 6> slices;  // first and last E of each picture
   int endE;
   int blinkPeriod;
@@ -258,7 +258,7 @@ int expectedSlice(const RateCase& c, int e) {
   return -1;
 }
 
-int expectedCursor(const RateCase& c, int e, int frame) {
+int expectedCursor(const RateCase& c, int e, int64_t frame) {
   if (e > c.lastBlinkE) return 0;
   return frame % c.blinkPeriod < c.firstSecondForm ? 1 : 2;
 }
@@ -306,6 +306,7 @@ void checkStoppedAttack(const RateCase& c, const Probes& sizes, int lockFrame, i
 
   // The next frame is the enemy's: small box, no bar, the heart at (394, 366).
   View next = frameView();
+  EXPECT_FALSE(next.sliceSound) << "the slice sounds once per attack";
   EXPECT_FALSE(next.bar);
   EXPECT_EQ(next.cursor, 0);
   EXPECT_EQ(next.slice, -1);
@@ -339,9 +340,16 @@ INSTANTIATE_TEST_SUITE_P(
     Rates, Stopped,
     testing::Values(
         RateCase{"Sixty", 60, 29, 30, {{{31, 35}, {36, 40}, {41, 45}, {46, 49}, {50, 55}, {56, 60}}}, 61, 10, 6},
-        // F / 2 is 37.5: no frame has it, so the slice runs without its sound.
-        // Bounds 43.75, 50, 56.25, 62.49999999999999, 68.75, 75.
-        RateCase{"SeventyFive", 75, 37, -1, {{{38, 43}, {44, 50}, {51, 56}, {57, 62}, {63, 68}, {69, 75}}}, 76, 12, 7},
+        // F / 2 is 37.5: no frame has it; the sound starts on the first frame
+        // past it, with the first picture. Bounds 43.75, 50, 56.25,
+        // 62.49999999999999, 68.75, 75.
+        RateCase{"SeventyFive", 75, 37, 38, {{{38, 43}, {44, 50}, {51, 56}, {57, 62}, {63, 68}, {69, 75}}}, 76, 12, 7},
+        // F / 2 is 12.5: the sound at E = 13. Bounds 14.583333333333334,
+        // 16.666666666666664, 18.75, 20.833333333333332, 22.916666666666668, 25.
+        RateCase{"TwentyFive", 25, 12, 13, {{{13, 14}, {15, 16}, {17, 18}, {19, 20}, {21, 22}, {23, 25}}}, 26, 4, 3},
+        // F / 2 is 6.25: the sound at E = 7; one frame per picture. The blink
+        // period is 2 frames and both show the first form (R < 1.04).
+        RateCase{"TwelveAndAHalf", 12.5, 6, 7, {{{7, 7}, {8, 8}, {9, 9}, {10, 10}, {11, 11}, {12, 12}}}, 13, 2, 2},
         // Bounds 17.5, 20, 22.5, 24.999999999999996, 27.500000000000004, 30.
         RateCase{"Thirty", 30, 14, 15, {{{16, 17}, {18, 20}, {21, 22}, {23, 24}, {25, 27}, {28, 30}}}, 31, 5, 3}),
     caseName<RateCase>);

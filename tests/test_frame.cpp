@@ -22,35 +22,87 @@ static void replaceWithSolid(const std::string& key, int w, int h, SDL_Color col
 // ---------------------------------------------------------------------------
 
 struct BobCase {
+  const char* name;
   double fps;
-  int cycle;        // frames of one bob cycle
-  int rising;       // the first frames of each cycle that raise the offset
-  double gain;      // what one cycle adds in all
+  int cycle;   // frames of one bob cycle: the rate's whole frames
+  int rising;  // the first frames of each cycle that raise the offset
+  int still;   // then the frames that leave it (the middle of an odd cycle)
 };
+
+std::ostream& operator<<(std::ostream& out, const BobCase& c) { return out << c.name; }
 
 class EnemyBob : public ::testing::TestWithParam<BobCase> {};
 
+// As many steps up as down in every cycle, so each cycle ends where it began.
 TEST_P(EnemyBob, RisesThenFallsEachCycle) {
   const BobCase& c = GetParam();
   startGame(c.fps);
   double step = 6.0 / c.fps;
+  ASSERT_EQ(c.cycle - c.rising - c.still, c.rising) << "the table's halves";
   for (int cycle = 0; cycle < 5; cycle++) {
     for (int m = 0; m < c.cycle; m++) {
       double before = enemyBob;
       runFrames(1);
-      double expected = m < c.rising ? step : -step;
+      double expected = m < c.rising ? step : m < c.rising + c.still ? 0.0 : -step;
       ASSERT_NEAR(enemyBob - before, expected, 1e-12)
           << "frame " << frameCount - 1 << " at " << c.fps << " fps";
     }
-    EXPECT_NEAR(enemyBob, c.gain * (cycle + 1), 1e-9) << "after cycle " << cycle;
+    EXPECT_NEAR(enemyBob, 0.0, 1e-12) << "after cycle " << cycle;
   }
 }
 
+// The bob rule alone, a million frames: the offset stays in its range and
+// the enemy keeps its height. (The steps are summed in doubles, which leaves
+// the offset a few 1e-16 below 0 at the end of a cycle, at 60 as at any rate.)
+TEST_P(EnemyBob, StaysInItsRangeOverAMillionFrames) {
+  const BobCase& c = GetParam();
+  targetFps = c.fps;
+  double lowest = 0.0, highest = 0.0;
+  int shortest = 150, tallest = 0;
+  for (int64_t frame = 0; frame < 1000000; frame++) {
+    frameCount = frame;
+    moveEnemyBob();
+    lowest = std::min(lowest, enemyBob);
+    highest = std::max(highest, enemyBob);
+    int height = truncToInt(150.0 - enemyBob);
+    shortest = std::min(shortest, height);
+    tallest = std::max(tallest, height);
+  }
+  EXPECT_GE(lowest, -1e-12);
+  EXPECT_LE(highest, 3.1);
+  EXPECT_GE(highest, 2.5) << "the enemy still breathes";
+  EXPECT_GE(shortest, 146);
+  EXPECT_LE(tallest, 150);
+}
+
 INSTANTIATE_TEST_SUITE_P(Table, EnemyBob,
-                         ::testing::Values(BobCase{60.0, 60, 30, 0.0},  // 0.1 up, 0.1 down
-                                           BobCase{30.0, 30, 15, 0.0},
-                                           BobCase{75.0, 75, 38, 6.0 / 75.0},  // creeps down
-                                           BobCase{12.5, 12, 7, 2 * 6.0 / 12.5}));
+                         ::testing::Values(BobCase{"Sixty", 60.0, 60, 30, 0},  // 0.1 up, 0.1 down
+                                           BobCase{"Thirty", 30.0, 30, 15, 0},
+                                           BobCase{"NTSC", 59.94, 59, 29, 1},
+                                           BobCase{"SeventyFive", 75.0, 75, 37, 1},
+                                           BobCase{"OneFortyFour", 144.0, 144, 72, 0},
+                                           BobCase{"ThirtyAndAHalf", 30.5, 30, 15, 0},
+                                           BobCase{"TwelveAndAHalf", 12.5, 12, 6, 0},
+                                           BobCase{"Six", 6.0, 6, 3, 0}),
+                         caseName<BobCase>);
+
+// At an even whole rate the cycle has no middle frame: every frame of two
+// cycles is, to the last bit, the rise-then-fall of 6 / rate pixels a frame
+// (0.1 at 60) for the first half of the second and the fall for the second.
+TEST(EnemyBob, AtEvenWholeRatesEveryFrameIsTheRiseThenTheFall) {
+  for (double fps : {60.0, 30.0, 144.0, 6.0, 2.0, 1000.0}) {
+    targetFps = fps;
+    enemyBob = 0.0;
+    double expected = 0.0;
+    for (int64_t frame = 0; frame < 2 * static_cast<int64_t>(fps); frame++) {
+      frameCount = frame;
+      moveEnemyBob();
+      double m = static_cast<double>(frame % static_cast<int64_t>(fps));
+      expected += fps > 2.0 * m ? 6.0 / fps : -6.0 / fps;
+      ASSERT_EQ(enemyBob, expected) << "frame " << frame << " at " << fps;
+    }
+  }
+}
 
 TEST(EnemyBob, AtSixtyTheTopRisesThreePixelsAndReturnsEverySecond) {
   startGame(60.0);
@@ -124,7 +176,7 @@ class MissLabel : public ::testing::TestWithParam<MissCase> {};
 
 // Raised during frame F (as the attack bar does, after the label was drawn),
 // the label shows from frame F + 1 for more than half a second's frames.
-static int framesShowingMiss(int raisedOn) {
+static int framesShowingMiss(int64_t raisedOn) {
   const SDL_Color cyan{0, 255, 255, 255};
   replaceWithSolid("miss", 20, 10, cyan);
   runUntilFrame(raisedOn + 1);

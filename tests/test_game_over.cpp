@@ -53,7 +53,9 @@ double putProbeUnderGameOverMusic() {
 
 // Everything a key could change on the game-over screen.
 struct Snapshot {
-  int phase, menuChoice, subState, itemPage, itemSlot, dialogueStartFrame, turn;
+  int phase, menuChoice, subState, itemPage, itemSlot;
+  int64_t dialogueStartFrame;
+  int turn;
   std::string dialogueText;
   float heartX, heartY;
   std::map<int, bool> heldKeys;
@@ -131,7 +133,7 @@ TEST(EnterGameOver, RefillsSwitchesRestartsTheTextAndSwapsTheMusic) {
   EXPECT_EQ(Mix_VolumeMusic(-1), BATTLE_MUSIC_VOLUME);
   EXPECT_EQ(Mix_MusicDuration(nullptr), Mix_MusicDuration(musicTracks["1"]));
 
-  int frame = frameCount;
+  int64_t frame = frameCount;
   hp = 0.0;
   shownHp = 30.0;
   runFrames(1);
@@ -181,7 +183,7 @@ TEST(GameOverScreen, ShowsOnlyTheFpsLineTheMessageAndThePicture) {
   runFrames(5);
   std::vector<Uint32> battle = screenRgb();
   hp = 0.0;
-  int frame = frameCount;
+  int64_t frame = frameCount;
   runFrames(1);
   ASSERT_EQ(phase, PHASE_GAME_OVER);
   EXPECT_EQ(textures["TempMenuText"], nullptr) << "the message starts empty";
@@ -257,7 +259,7 @@ TEST(GameOverKeys, EnterEndsTheFrameLoopAndShutdownFollows) {
   ASSERT_EQ(phase, PHASE_GAME_OVER);
   ASSERT_EQ(queuedEvents(), 0);
   pushKeyDown(SDLK_RETURN);
-  int before = frameCount;
+  int64_t before = frameCount;
   runFrameLoop();
   EXPECT_TRUE(quitRequested);
   EXPECT_LE(frameCount - before, 2);

@@ -456,7 +456,7 @@ TEST_P(HeartLaterEnemyTurn, StartsWithTheHeartInTheSmallBox) {
   while (!(phase == PHASE_ENEMY && battleBox.x == SMALL_BOX.x) && frames++ < 300) runFrames(1);
   ASSERT_EQ(phase, PHASE_ENEMY);
   ASSERT_EQ(turn, 2);
-  int firstInBox = frameCount - 1;
+  int64_t firstInBox = frameCount - 1;
   EXPECT_EQ(enemyTurnStartFrame, firstInBox);
   EXPECT_EQ(heartPos.x, 394.0f);
   EXPECT_EQ(heartPos.y, 366.0f);

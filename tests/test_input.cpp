@@ -28,9 +28,10 @@ std::vector<std::string> pressAndListen(SDL_Keycode key) {
 
 // Everything a key of the menu can change.
 struct Snapshot {
-  int phase, turn, menuChoice, subState, itemPage, itemSlot, dialogueStartFrame, enemyTurnStartFrame;
+  int phase, turn, menuChoice, subState, itemPage, itemSlot;
+  int64_t dialogueStartFrame, enemyTurnStartFrame;
   bool attackLocked;
-  int attackLockFrame;
+  int64_t attackLockFrame;
   std::string dialogueText;
   std::vector<std::string> inventory;
   double hp, heartSpeed;
@@ -337,7 +338,7 @@ TEST(InputItem, EnterOnTheDescriptionHandsTheTurnToTheEnemy) {
   startPlayerTurn();
   pressKeys({RIGHT, RIGHT, ENTER, ENTER});  // uses the first item
   ASSERT_EQ(subState, SUB_ACTION);
-  int descriptionFrame = dialogueStartFrame;
+  int64_t descriptionFrame = dialogueStartFrame;
   std::string description = dialogueText;
   runFrames(30);  // the description may still be typing: Enter leaves it anyway
   int frame = pressKey(ENTER);
@@ -367,7 +368,8 @@ TEST(InputEvents, ABurstOfKeyDownsTakesOneFrameEach) {
   pressKey(RIGHT);  // leaves SDL's end-of-poll marker ahead of the burst
   const int burst = 10;
   for (int i = 0; i < burst; i++) pushKeyDown(RIGHT);
-  int taken = 0, firstTaking = -1, lastTaking = -1;
+  int taken = 0;
+  int64_t firstTaking = -1, lastTaking = -1;
   for (int frames = 0; frames < burst + 5; frames++) {
     int queued = queuedEvents();
     int choice = menuChoice;

@@ -10,7 +10,7 @@ uint64_t perfFrequency = 0;
 uint64_t lastCounter = 0;
 double frameMs = 0.0;
 double measuredFps = 0.0;
-int frameCount = 0;
+int64_t frameCount = 0;
 bool quitRequested = false;
 
 // SDL_Delay takes an unsigned 32-bit count of milliseconds.

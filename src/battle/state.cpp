@@ -11,7 +11,7 @@ int menuChoice = CHOICE_FIGHT;
 int subState = SUB_CHOOSING;
 int itemPage = 1;
 int itemSlot = 1;
-int enemyTurnStartFrame = 0;  // the first enemy turn begins on frame 0
+int64_t enemyTurnStartFrame = 0;  // the first enemy turn begins on frame 0
 
 // Player and heart.
 double hp = MAX_HP;
@@ -30,9 +30,9 @@ SDL_Rect battleBox{0, 0, 0, 0};
 // Attack.
 double targetCursorX = 0.0;
 bool attackLocked = false;
-int attackLockFrame = 0;
+int64_t attackLockFrame = 0;
 bool missShown = false;
-int missFrame = 0;
+int64_t missFrame = 0;
 
 // Dialogue and items.
 std::vector<std::string> flavourTexts = {
@@ -43,7 +43,7 @@ std::vector<std::string> flavourTexts = {
     "这场战斗逐渐开始失去希望......",
 };
 std::string dialogueText = flavourTexts[0];
-int dialogueStartFrame = 0;
+int64_t dialogueStartFrame = 0;
 std::vector<std::string> inventory = {
     "*Red Bayberry", "*Chicken Soup", "*California Prune", "*Chocolate",
     "*Bird Jam",     "*Apple",        "*Sausage",          "*Milk",

@@ -39,12 +39,17 @@ void runFrame() {
   SDL_RenderPresent(renderer);
 }
 
-// The top edge rises for the first half of each second and sinks for the
-// second half, while the bottom edge stays put: the enemy breathes.
+// The top edge sinks for the first half of each cycle of a second's whole
+// frames and comes back up for the second half, while the bottom edge stays
+// put: the enemy breathes. A cycle of an odd number of frames (an odd or a
+// fractional rate) holds still on its middle frame, so that both halves take
+// as many steps and every cycle ends where it began.
 void moveEnemyBob() {
-  int m = frameCount % periodFrames(targetFps);
+  int cycle = periodFrames(targetFps);
+  int twiceFrame = 2 * static_cast<int>(frameCount % cycle) + 1;  // twice the frame's middle
   double step = BOB_PIXELS_PER_SECOND / targetFps;
-  enemyBob += targetFps > 2.0 * m ? step : -step;
+  if (twiceFrame < cycle) enemyBob += step;
+  if (twiceFrame > cycle) enemyBob -= step;
 }
 
 void drawEnemy() {

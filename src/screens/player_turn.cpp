@@ -61,7 +61,7 @@ void endAttack() {
 // The stopped cursor blinks with the frame counter, about three times a second.
 const char* blinkingCursor() {
   double frames = targetFps * BLINK_FACTOR;
-  int remainder = frameCount % periodFrames(frames);
+  int remainder = static_cast<int>(frameCount % periodFrames(frames));
   return remainder < frames * 0.5 ? "spr_targetchoice_0" : "spr_targetchoice_1";
 }
 
@@ -95,7 +95,8 @@ void runAttackBar() {
   }
 
   if (!attackLocked) return;
-  if (sinceLock == targetFps / 2.0) playSound("slice");
+  // On the first frame of the second half second: E = 30 at 60, 38 at 75.
+  if (sinceLock >= targetFps / 2.0 && sinceLock - 1.0 < targetFps / 2.0) playSound("slice");
   drawSlicePicture(sinceLock);
   if (sinceLock > targetFps) endAttack();
 }
