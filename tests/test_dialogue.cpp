@@ -348,3 +348,231 @@ TEST(CutCharacter, OpeningTextStartsWithTheAsteriskAlone) {
     EXPECT_EQ(regionOf(readScreen(), BOX), boxShowing(expected[e])) << "e " << e;
   }
 }
+
+// ---------------------------------------------------------------------------
+// Every built-in text, at every rate: it finishes, and no character moves.
+// ---------------------------------------------------------------------------
+
+namespace {
+
+struct BuiltInText {
+  std::string name;
+  std::string text;
+};
+
+std::vector<BuiltInText> builtInTexts() {
+  std::vector<BuiltInText> texts;
+  for (size_t i = 0; i < flavourTexts.size(); i++) {
+    texts.push_back({"flavour text " + std::to_string(i), flavourTexts[i]});
+  }
+  for (const Item& item : ITEMS) texts.push_back({item.key, item.description});
+  texts.push_back({"MERCY reply", MERCY_REPLY});
+  texts.push_back({"game-over text", std::string(GAME_OVER_TEXT) + VERSION_LABEL});
+  return texts;
+}
+
+// The frames a text takes at this rate until the typewriter stops rendering,
+// and some to spare: r = 50 / fps x e reaches L + 1 with a frame's worth left.
+int64_t framesToFinish(const std::string& text, double fps) {
+  return static_cast<int64_t>((static_cast<double>(text.size()) + 2.0) * fps / 50.0) + 3;
+}
+
+// A texture's pixels as alpha only (the text is white), and 0 outside it.
+struct Coverage {
+  int w = 0, h = 0;
+  std::vector<Uint32> pixels;
+  Uint32 at(int x, int y) const {
+    if (x >= w || y >= h) return 0;
+    return pixels[static_cast<size_t>(y * w + x)] >> 24;
+  }
+};
+
+Coverage coverageOf(SDL_Texture* texture) {
+  Coverage c;
+  c.pixels = readTexture(texture, c.w, c.h);
+  return c;
+}
+
+// The rows where a line's glyphs, one pixel taller than the line, meet the
+// next line's: the finished text sums both lines' coverage there.
+bool lineMeetingRow(int y) { return y % TTF_FontLineSkip(fonts["default"][30]) == 0; }
+
+// Lit pixels, leaving out the rows where lines meet: the same for the same
+// characters wherever lines break.
+int litOffMeetingRows(const Coverage& c) {
+  int lit = 0;
+  for (int y = 0; y < c.h; y++) {
+    if (lineMeetingRow(y)) continue;
+    for (int x = 0; x < c.w; x++) lit += c.at(x, y) > 0 ? 1 : 0;
+  }
+  return lit;
+}
+
+}  // namespace
+
+struct FinishCase {
+  const char* name;
+  double fps;
+};
+
+std::ostream& operator<<(std::ostream& out, const FinishCase& c) { return out << c.name; }
+
+class EveryText : public testing::TestWithParam<FinishCase> {};
+
+// Below 50 frames per second several bytes appear a frame, so r can pass
+// L + 1 while the frame before showed only part of the text: that frame
+// still renders, and the text ends whole. Once whole it is not rendered again.
+TEST_P(EveryText, FinishesAsTheWholeText) {
+  const FinishCase& c = GetParam();
+  startChoosing(c.fps);
+  for (const BuiltInText& t : builtInTexts()) {
+    SCOPED_TRACE(t.name + " at " + std::to_string(c.fps) + " fps");
+    showText(t.text);
+    runFrames(framesToFinish(t.text, c.fps));
+    SDL_Texture* whole = renderBoxText(t.text);
+    EXPECT_TRUE(samePicture(textures["TempMenuText"], whole));
+    SDL_DestroyTexture(whole);
+    EXPECT_EQ(regionOf(readScreen(), BOX), boxShowing(t.text));
+    putSentinel();
+    haltSounds();
+    runFrames(1);
+    EXPECT_TRUE(sentinelDrawn()) << "rendered again after it was complete";
+    EXPECT_FALSE(typingSoundStarted());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, EveryText,
+                         testing::Values(FinishCase{"Sixty", 60}, FinishCase{"Fifty", 50},
+                                         FinishCase{"Thirty", 30}, FinishCase{"TwentyFive", 25},
+                                         FinishCase{"TwentyFour", 24}, FinishCase{"Fifteen", 15},
+                                         FinishCase{"Six", 6}, FinishCase{"One", 1},
+                                         FinishCase{"OneFortyFour", 144}),
+                         caseName<FinishCase>);
+
+// At 60 a 30-byte text renders up to e = 37 and no more, as before; at 25 a
+// 31-byte one shows 30 bytes at e = 15 and r = 32 at e = 16 passes L + 1:
+// e = 16 still renders (the whole text, with its typing sound), e = 17 not.
+TEST(EveryTextFinishes, RendersOneFrameMoreOnlyWhenTheFrameBeforeShowedAPart) {
+  startChoosing(25);
+  const std::string text = "Thirty-one bytes of ASCII text.";
+  ASSERT_EQ(text.size(), 31u);
+  showText(text);
+  std::vector<int> rendered, sounded;
+  for (int e = 0; e <= 20; e++) {
+    putSentinel();
+    haltSounds();
+    runFrames(1);
+    if (!sentinelDrawn()) rendered.push_back(e);
+    if (typingSoundStarted()) sounded.push_back(e);
+    if (e == 16) {
+      SDL_Texture* whole = renderBoxText(text);
+      EXPECT_TRUE(samePicture(textures["TempMenuText"], whole));
+      SDL_DestroyTexture(whole);
+    }
+  }
+  EXPECT_EQ(rendered, everyFrameUpTo(16));
+  EXPECT_EQ(sounded, everyFrameUpTo(16));
+}
+
+class EveryTextInPlace : public testing::TestWithParam<size_t> {};
+
+// Every frame of the reveal at 60: each lit pixel is lit in the finished text
+// too, with the finished text's value (on the rows where two lines meet, a
+// glyph of the next line not yet shown adds to it later); a lit pixel never
+// goes dark or dims on a later frame, so no character ever moves; and the
+// lit pixels are as many as the revealed characters have, so each is drawn.
+TEST_P(EveryTextInPlace, EachCharacterIsWhereTheFinishedTextHasIt) {
+  startChoosing(60);
+  const BuiltInText t = builtInTexts()[GetParam()];
+  SCOPED_TRACE(t.name);
+  SDL_Texture* wholeTexture = renderBoxText(t.text);
+  const Coverage whole = coverageOf(wholeTexture);
+  SDL_DestroyTexture(wholeTexture);
+  showText(t.text);
+  Coverage before;
+  for (int64_t e = 0; e <= framesToFinish(t.text, 60); e++) {
+    runFrames(1);
+    SCOPED_TRACE("e " + std::to_string(e));
+    const Coverage shown = coverageOf(textures["TempMenuText"]);
+    for (int y = 0; y < shown.h; y++) {
+      for (int x = 0; x < shown.w; x++) {
+        Uint32 a = shown.at(x, y);
+        if (a == 0) continue;
+        ASSERT_GT(whole.at(x, y), 0u) << "lit outside the finished text at " << x << "," << y;
+        if (lineMeetingRow(y)) {
+          ASSERT_LE(a, whole.at(x, y)) << x << "," << y;
+        } else {
+          ASSERT_EQ(a, whole.at(x, y)) << x << "," << y;
+        }
+      }
+    }
+    for (int y = 0; y < before.h; y++) {
+      for (int x = 0; x < before.w; x++) {
+        ASSERT_GE(shown.at(x, y), before.at(x, y)) << "went dark at " << x << "," << y;
+      }
+    }
+    // The revealed characters laid out on their own, wherever their lines break.
+    int bytes = static_cast<int>(50.0 / 60.0 * static_cast<double>(e));
+    SDL_Texture* own = renderBoxText(completeUtf8Prefix(t.text, bytes));
+    EXPECT_EQ(litOffMeetingRows(shown), litOffMeetingRows(coverageOf(own)));
+    SDL_DestroyTexture(own);
+    before = shown;
+  }
+  EXPECT_EQ(before.pixels.size(), whole.pixels.size());
+  for (int y = 0; y < whole.h; y++) {
+    for (int x = 0; x < whole.w; x++) ASSERT_EQ(before.at(x, y), whole.at(x, y)) << x << "," << y;
+  }
+}
+
+// In the order of builtInTexts().
+const char* const BUILT_IN_NAMES[15] = {
+    "Flavour0", "Flavour1",  "Flavour2", "Flavour3",     "Flavour4",  "RedBayberry", "ChickenSoup", "CaliforniaPrune",
+    "Chocolate", "BirdJam", "Apple",     "Sausage",      "Milk",      "MercyReply",  "GameOverText"};
+
+INSTANTIATE_TEST_SUITE_P(BuiltIn, EveryTextInPlace, testing::Range<size_t>(0, 15),
+                         [](const testing::TestParamInfo<size_t>& param) {
+                           return std::string(BUILT_IN_NAMES[param.param]);
+                         });
+
+// The line starts of the whole text, for texts whose breaks are known.
+struct LayoutCase {
+  const char* name;
+  const char* text;
+  std::vector<size_t> starts;
+};
+
+std::ostream& operator<<(std::ostream& out, const LayoutCase& c) { return out << c.name; }
+
+class Layout : public testing::TestWithParam<LayoutCase> {};
+
+// The renderer puts 31 ASCII letters in 470 px; it breaks after
+// the last space that fits, cuts a word with none, and ends a line at '\n'.
+// The prefix written with these breaks renders the whole text unchanged.
+TEST_P(Layout, BreaksWhereTheRendererDoes) {
+  const LayoutCase& c = GetParam();
+  startGame(60);
+  EXPECT_EQ(wrappedLineStarts(c.text), c.starts);
+  std::string withBreaks = c.text;
+  for (size_t start : c.starts) {
+    if (withBreaks[start - 1] == ' ') withBreaks[start - 1] = '\n';
+  }
+  SDL_Texture* wrapped = renderBoxText(c.text);
+  SDL_Texture* broken = renderBoxText(withBreaks);
+  EXPECT_TRUE(samePicture(wrapped, broken));
+  SDL_DestroyTexture(wrapped);
+  SDL_DestroyTexture(broken);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, Layout,
+    testing::Values(LayoutCase{"OneLine", "short", {}},
+                    LayoutCase{"AtTheLastSpace", "one two three four five six seven eight", {28}},
+                    LayoutCase{"ALongWordIsCut", "abcdefghijklmnopqrstuvwxyzabcdefghij", {31}},
+                    // 28 Chinese characters fit.
+                    LayoutCase{"ChineseWithoutSpacesIsCut",
+                               "一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十", {84}},
+                    LayoutCase{"SpacesRunToTheNextLine", "aaaaaaaaaaaaaaaaaaaaaaa   bbbbbbbbbbbbb", {26}},
+                    LayoutCase{"NewLines", "ab\ncd\n\nef", {3, 6, 7}},
+                    LayoutCase{"OpeningText", "一把崭新的 Gewehr 43 爬上了你的脊背, 你觉得有点痒......",
+                               {26, 49}}),
+    caseName<LayoutCase>);
