@@ -39,11 +39,11 @@ void runFrame() {
   SDL_RenderPresent(renderer);
 }
 
-// The top edge sinks for the first half of each cycle of a second's whole
-// frames and comes back up for the second half, while the bottom edge stays
-// put: the enemy breathes. A cycle of an odd number of frames (an odd or a
-// fractional rate) holds still on its middle frame, so that both halves take
-// as many steps and every cycle ends where it began.
+// The top edge sinks for the first half of each cycle (the rate's whole
+// frames: a second at a whole rate) and comes back up for the second half,
+// while the bottom edge stays put: the enemy breathes. A cycle of an odd
+// number of frames holds still on its middle frame, so that both halves take
+// as many steps and every cycle ends where it began (at 60 it is 30 and 30).
 void moveEnemyBob() {
   int cycle = periodFrames(targetFps);
   int twiceFrame = 2 * static_cast<int>(frameCount % cycle) + 1;  // twice the frame's middle
