@@ -14,9 +14,12 @@ export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
 LDFLAGS=$(dpkg-buildflags --get LDFLAGS)
 export CXXFLAGS LDFLAGS
+mkdir -p "$out"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRUNE_TESTS=OFF \
   -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_BINDIR=games > /dev/null
-cmake --build "$build" -j 4
+quiet() { "$@" > "$out/log" 2>&1 || { cat "$out/log" >&2; exit 1; }; }
+quiet cmake --build "$build" -j 4
 # cpack installs what the build made; the package goes to $out.
-(cd "$build" && cpack -G DEB -B "$out" > "$out/cpack.log") || { cat "$out/cpack.log" >&2; exit 1; }
+cd "$build"
+quiet cpack -G DEB -B "$out"
 ls "$out"/kestrune_*.deb
