@@ -16,7 +16,15 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$(realpath "${1:?usage: install_tree.sh BUILD_DIR}")
 bash "$root/tools/install-deps.sh" test
 tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+# cmake --install rewrites the build's install_manifest.txt, which a
+# player's uninstall reads: keep the one that was there.
+manifest=$build/install_manifest.txt
+[ ! -f "$manifest" ] || cp -p "$manifest" "$tmp/manifest"
+restore() {
+  if [ -f "$tmp/manifest" ]; then cp -p "$tmp/manifest" "$manifest"; else rm -f "$manifest"; fi
+  rm -rf "$tmp"
+}
+trap restore EXIT
 
 APP_ID=org.kestrune.kestrune
 ICON_SIZES=(16 32 48 64 128 256)

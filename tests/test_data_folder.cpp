@@ -5,15 +5,18 @@
 // that holds its own resources/.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#ifdef __linux__
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <fstream>
 #include <sstream>
 #include <thread>
+#endif
 
 #include "harness.h"
 
@@ -92,6 +95,10 @@ TEST(DataFolderCandidates, WorkingDirectoryThenExecutableFolderThenShareKestrune
             (std::vector<fs::path>{"/tmp", "/opt/kestrune/bin", "/opt/kestrune/share/kestrune"}));
   EXPECT_EQ(dataFolderCandidates("/tmp", ""), (std::vector<fs::path>{"/tmp"}));
 }
+
+// The routine's own look-up and the executable as a process are tried where
+// fork and /proc/self/exe are: on Linux.
+#ifdef __linux__
 
 // ---------------------------------------------------------------------------
 // The routine itself, in this process: the test program's own folder,
@@ -277,3 +284,5 @@ INSTANTIATE_TEST_SUITE_P(
                       Start{"InstalledFromAFolderWithItsOwnResources", true, true, "own", 251},
                       Start{"NoDataFromAnEmptyFolder", true, false, "elsewhere", 248}),
     caseName<Start>);
+
+#endif  // __linux__
