@@ -12,11 +12,9 @@
 
 namespace fs = std::filesystem;
 
-// The installed data folder as seen from the installed executable's folder;
-// the build passes the one that matches its install directories.
-#ifndef KESTRUNE_DATA_FROM_BIN
-#define KESTRUNE_DATA_FROM_BIN "../share/kestrune"
-#endif
+// The installed data folder as seen from the installed executable's folder,
+// KESTRUNE_DATA_FROM_BIN, comes from the build's install directories:
+// "../share/kestrune" from bin/ (cmake --install) or games/ (the package).
 
 // A path from a UTF-8 string, as SDL hands them out on every platform.
 static fs::path pathFromUtf8(const std::string& text) {
