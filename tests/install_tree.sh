@@ -140,6 +140,9 @@ grep -q "<release version=\"$version\"" <(dpkg-deb --fsys-tarfile "$deb" | tar -
 
 unpacked=$tmp/unpacked
 dpkg-deb -x "$deb" "$unpacked"
+# The game-over screen's label is the same version: 1.8~indev shows "indev 1.8".
+label="${version#*~} ${version%%~*}"
+grep -qaF "$label" "$unpacked/usr/games/kestrune" || fail "package: the game does not show \"$label\""
 check_tree "$unpacked/usr/games/kestrune" "$unpacked/usr/share" "package"
 appstreamcli validate-tree --no-net "$unpacked" > "$tmp/validate" 2>&1 ||
   fail "package: appstreamcli validate-tree: $(cat "$tmp/validate")"
