@@ -12,6 +12,7 @@
 #include <SDL_ttf.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -44,6 +45,18 @@ void runFrameLoop();
 [[noreturn]] void fatalSdlError(int code);
 void initGame();
 void shutdownGame();
+
+// The data folder (data_folder.cpp): the folder whose resources/ the asset
+// paths are relative to. In order: the working directory, the executable's
+// folder, the installed data folder relative to the executable's folder.
+std::vector<std::filesystem::path> dataFolderCandidates(const std::filesystem::path& workingDir,
+                                                        const std::filesystem::path& exeDir);
+// The first candidate that holds a resources/ folder; empty if none does.
+std::filesystem::path chooseDataFolder(const std::filesystem::path& workingDir,
+                                       const std::filesystem::path& exeDir);
+// Moves into the chosen folder; if there is none, says on standard error
+// where it looked and stays, so that start-up fails at its first file.
+void enterDataFolder();
 
 // ---------------------------------------------------------------------------
 // Asset registry (src/assets)

@@ -159,10 +159,11 @@ struct RateLine {
 
 class ProcessRate : public ::testing::TestWithParam<RateLine> {};
 
-// In an empty folder start-up stops at the first music track (-8, seen as
-// 248), so the rate line is all that is logged.
+// With the first music track missing from the folder's resources/, start-up
+// stops there (-8, seen as 248), so the rate line is all that is logged.
 TEST_P(ProcessRate, SetFpsIsTheFirstLineWithTheRateRead) {
   TempDir dir;
+  copyResources(dir.path, "Audio/mus_kestrune.ogg");
   GameRun run = runGame(dir.path, GetParam().args);
   ASSERT_TRUE(run.exited);
   EXPECT_EQ(run.status, 248);

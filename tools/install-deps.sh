@@ -1,19 +1,27 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that are missing for a task: play, test or bench.
+# Installs the Debian packages that are missing for a task: play, test,
+# bench or package.
 set -euo pipefail
 
 build=(cmake g++ make pkg-config libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev)
 # The tests regenerate the art, music and font subset and compare them.
 test=("${build[@]}" libgtest-dev python3 python3-pil python3-numpy fonttools vorbis-tools
       fonts-unifont xvfb x11-utils xdotool imagemagick)
+# The install test also builds the Debian package and checks it and the
+# menu files with lintian, desktop-file-validate (desktop-file-utils) and
+# appstreamcli (appstream).
+test+=(dpkg-dev lintian desktop-file-utils appstream)
 # xdpyinfo (x11-utils) tells when Xvfb is up; import (imagemagick) reads pixels.
 bench=("${build[@]}" xvfb x11-utils xdotool imagemagick procps)
+# The Debian package: dpkg-buildflags and dpkg-shlibdeps (dpkg-dev).
+package=("${build[@]}" dpkg-dev)
 
 case "${1:-}" in
   play) wanted=("${build[@]}") ;;
   test) wanted=("${test[@]}") ;;
   bench) wanted=("${bench[@]}") ;;
-  *) echo "usage: $0 play|test|bench" >&2; exit 2 ;;
+  package) wanted=("${package[@]}") ;;
+  *) echo "usage: $0 play|test|bench|package" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -4,6 +4,7 @@
 int main(int argc, char* argv[]) {
   readTargetFps(argc, argv);
   SDL_Log("SET_FPS -> %lf\n", targetFps);
+  enterDataFolder();
   initGame();
   runFrameLoop();
   shutdownGame();

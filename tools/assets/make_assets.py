@@ -1,10 +1,11 @@
 #!/usr/bin/python3
-"""Makes the game's whole resources/ tree: pictures, music, sounds, font.
+"""Makes the game's whole resources/ tree: pictures, music, sounds, font;
+and the icons the desktop menus show.
 
     /usr/bin/python3 tools/assets/make_assets.py [OUTDIR]
 
-writes OUTDIR/resources/... (by default the repository's own resources/,
-replacing what is there). The output depends only on the sources in
+writes OUTDIR/resources/... and OUTDIR/packaging/icons/... (by default the
+repository's own, replacing what is there). The output depends only on the sources in
 tools/assets/, on the texts in src/ (for the font's characters) and on
 the Debian packages named in README.md beside this file; two runs give
 the same bytes.
@@ -29,6 +30,7 @@ except ImportError as e:
              "and fonttools, and run this with /usr/bin/python3" % e)
 
 import font  # noqa: E402
+import icons  # noqa: E402
 import music  # noqa: E402
 import pictures  # noqa: E402
 import pixelart  # noqa: E402
@@ -64,6 +66,12 @@ def build(out_root):
     count = font.make_font(os.path.join(fonts, "defaultV2.ttf"), os.path.join(REPO, "src"))
     with open(os.path.join(fonts, "OFL.txt"), "w", encoding="utf-8", newline="\n") as f:
         f.write(font.licence_text())
+
+    icon_root = os.path.join(out_root, "packaging", "icons")
+    if os.path.isdir(icon_root):
+        shutil.rmtree(icon_root)
+    for rel, c in icons.all_icons().items():
+        pixelart.save_png(c, os.path.join(icon_root, rel))
     return count
 
 
@@ -72,7 +80,8 @@ def main(argv):
         sys.exit("usage: make_assets.py [OUTDIR]")
     out_root = os.path.abspath(argv[1]) if len(argv) == 2 else REPO
     count = build(out_root)
-    print("make_assets: wrote %s (font: %d characters)" % (os.path.join(out_root, "resources"), count))
+    print("make_assets: wrote %s and %s (font: %d characters)"
+          % (os.path.join(out_root, "resources"), os.path.join(out_root, "packaging", "icons"), count))
 
 
 if __name__ == "__main__":

@@ -1,0 +1,66 @@
+// Where the game's files are. Every asset is opened by a path relative to
+// the working directory ("resources/..."), and the log shows those paths;
+// so before start-up the game moves into the folder that holds resources/:
+// the working directory itself (a checkout, or a player who starts it from
+// its folder), else the executable's own folder (a build tree, an unpacked
+// archive), else the installed data folder found from the executable's
+// folder (<prefix>/bin/kestrune reads <prefix>/share/kestrune), so that a
+// moved or unpacked install tree works as well.
+#include <cstdio>
+
+#include "game.h"
+
+namespace fs = std::filesystem;
+
+// The installed data folder as seen from the installed executable's folder,
+// KESTRUNE_DATA_FROM_BIN, comes from the build's install directories:
+// "../share/kestrune" from bin/ (cmake --install) or games/ (the package).
+
+// A path from a UTF-8 string, as SDL hands them out on every platform.
+static fs::path pathFromUtf8(const std::string& text) {
+  return fs::path(std::u8string(text.begin(), text.end()));
+}
+
+static std::string utf8Of(const fs::path& path) {
+  std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+std::vector<fs::path> dataFolderCandidates(const fs::path& workingDir, const fs::path& exeDir) {
+  if (exeDir.empty()) return {workingDir};  // the executable's folder is unknown
+  return {workingDir, exeDir, (exeDir / pathFromUtf8(KESTRUNE_DATA_FROM_BIN)).lexically_normal()};
+}
+
+fs::path chooseDataFolder(const fs::path& workingDir, const fs::path& exeDir) {
+  for (const fs::path& folder : dataFolderCandidates(workingDir, exeDir)) {
+    std::error_code error;
+    if (fs::is_directory(folder / "resources", error)) return folder;
+  }
+  return {};
+}
+
+// The executable's folder as SDL finds it (no SDL_Init needed), or empty.
+static fs::path executableFolder() {
+  char* base = SDL_GetBasePath();
+  if (base == nullptr) return {};
+  fs::path folder = pathFromUtf8(base);
+  SDL_free(base);
+  return folder.has_filename() ? folder : folder.parent_path();  // SDL ends it with a separator
+}
+
+void enterDataFolder() {
+  std::error_code error;
+  fs::path workingDir = fs::current_path(error);
+  fs::path exeDir = executableFolder();
+  fs::path folder = chooseDataFolder(workingDir, exeDir);
+  if (folder.empty()) {
+    // Start-up goes on and fails at its first file, as it always has.
+    std::string looked;
+    for (const fs::path& candidate : dataFolderCandidates(workingDir, exeDir)) {
+      looked += (looked.empty() ? "" : ", ") + utf8Of(candidate);
+    }
+    std::fprintf(stderr, "kestrune: no resources folder in %s\n", looked.c_str());
+    return;
+  }
+  if (folder != workingDir) fs::current_path(folder, error);
+}

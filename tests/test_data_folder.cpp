@@ -1,0 +1,288 @@
+// Where the game finds its files: the choice of the folder whose resources/
+// the asset paths are relative to, as a table of folder layouts; the real
+// routine moving (or not) in this process; and the real executable started
+// from a build tree, an install-like tree, an unrelated folder and a folder
+// that holds its own resources/.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#ifdef __linux__
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <sstream>
+#include <thread>
+#endif
+
+#include "harness.h"
+
+namespace fs = std::filesystem;
+
+// A folder and, when wanted, its resources/ (an empty folder is enough for
+// the choice: it only asks whether the folder is there).
+static void makeFolder(const fs::path& folder, bool withResources) {
+  fs::create_directories(folder);
+  if (withResources) fs::create_directories(folder / "resources");
+}
+
+// ---------------------------------------------------------------------------
+// The choice, as a table
+// ---------------------------------------------------------------------------
+
+// Folders of the layout below, relative to a fresh temporary folder:
+//   checkout/resources, checkout/build/resources   a source tree and its build
+//   bare/                                          a build tree without resources/
+//   usr/games, usr/share/kestrune/resources        an installed or unpacked package
+//   opt/bin, opt/share/kestrune                    an install whose data is gone
+//   elsewhere/, elsewhere/resources (a file)       unrelated folders
+struct Choice {
+  std::string name;
+  std::string workingDir;
+  std::string exeDir;  // "" when the executable's folder is unknown
+  std::string chosen;  // "" when no folder holds resources/
+};
+
+class DataFolderChoice : public ::testing::TestWithParam<Choice> {};
+
+TEST_P(DataFolderChoice, TakesTheFirstFolderThatHoldsResources) {
+  const Choice& c = GetParam();
+  TempDir dir;
+  const fs::path& t = dir.path;
+  makeFolder(t / "checkout", true);
+  makeFolder(t / "checkout/build", true);
+  makeFolder(t / "bare", false);
+  makeFolder(t / "usr/games", false);
+  makeFolder(t / "usr/share/kestrune", true);
+  makeFolder(t / "opt/bin", false);
+  makeFolder(t / "opt/share/kestrune", false);
+  makeFolder(t / "elsewhere", false);
+  makeFolder(t / "other", false);
+  std::ofstream(t / "other/resources") << "a file, not a folder\n";
+
+  fs::path exeDir = c.exeDir.empty() ? fs::path() : t / c.exeDir;
+  fs::path expected = c.chosen.empty() ? fs::path() : t / c.chosen;
+  EXPECT_EQ(chooseDataFolder(t / c.workingDir, exeDir), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DataFolderChoice,
+    ::testing::Values(
+        Choice{"CheckoutBeforeItsBuildTree", "checkout", "checkout/build", "checkout"},
+        Choice{"TheBuildTreeItself", "checkout/build", "checkout/build", "checkout/build"},
+        Choice{"FolderWithoutResourcesNextToTheBuildTree", "bare", "checkout/build",
+               "checkout/build"},
+        Choice{"UnrelatedFolderRunsTheBuildTree", "elsewhere", "checkout/build",
+               "checkout/build"},
+        Choice{"UnrelatedFolderRunsTheInstalledGame", "elsewhere", "usr/games",
+               "usr/share/kestrune"},
+        Choice{"InsideTheInstalledBinFolder", "usr/games", "usr/games", "usr/share/kestrune"},
+        Choice{"CheckoutBeforeTheInstalledData", "checkout", "usr/games", "checkout"},
+        Choice{"AFileNamedResourcesIsNoFolder", "other", "usr/games", "usr/share/kestrune"},
+        Choice{"InstalledDataFolderWithoutResources", "elsewhere", "opt/bin", ""},
+        Choice{"NowhereHoldsResources", "elsewhere", "bare", ""},
+        Choice{"UnknownExecutableFolderFromTheCheckout", "checkout", "", "checkout"},
+        Choice{"UnknownExecutableFolderFromElsewhere", "elsewhere", "", ""}),
+    caseName<Choice>);
+
+TEST(DataFolderCandidates, WorkingDirectoryThenExecutableFolderThenShareKestrune) {
+  EXPECT_EQ(dataFolderCandidates("/home/player", "/usr/games"),
+            (std::vector<fs::path>{"/home/player", "/usr/games", "/usr/share/kestrune"}));
+  EXPECT_EQ(dataFolderCandidates("/tmp", "/opt/kestrune/bin"),
+            (std::vector<fs::path>{"/tmp", "/opt/kestrune/bin", "/opt/kestrune/share/kestrune"}));
+  EXPECT_EQ(dataFolderCandidates("/tmp", ""), (std::vector<fs::path>{"/tmp"}));
+}
+
+// The routine's own look-up and the executable as a process are tried where
+// fork and /proc/self/exe are: on Linux.
+#ifdef __linux__
+
+// ---------------------------------------------------------------------------
+// The routine itself, in this process: the test program's own folder,
+// build/tests, holds no resources/, nor does build/share/kestrune
+// ---------------------------------------------------------------------------
+
+static fs::path thisProgramsFolder() { return fs::canonical("/proc/self/exe").parent_path(); }
+
+TEST(EnterDataFolder, StaysInAWorkingDirectoryThatHoldsResourcesAndSaysNothing) {
+  TempDir dir;
+  makeFolder(dir.path, true);
+  fs::current_path(dir.path);
+  testing::internal::CaptureStderr();
+  enterDataFolder();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(fs::current_path(), fs::canonical(dir.path));
+}
+
+TEST(EnterDataFolder, WithNoneStaysAndNamesEveryFolderItLookedIn) {
+  TempDir dir;
+  fs::path start = fs::canonical(dir.path);
+  fs::current_path(start);
+  testing::internal::CaptureStderr();
+  enterDataFolder();
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(fs::current_path(), start);
+  fs::path exeDir = thisProgramsFolder();
+  EXPECT_EQ(err, "kestrune: no resources folder in " + start.string() + ", " + exeDir.string() +
+                     ", " + (exeDir / "../share/kestrune").lexically_normal().string() + "\n");
+}
+
+// ---------------------------------------------------------------------------
+// The real executable, started from different folders
+// ---------------------------------------------------------------------------
+
+constexpr int IMAGE_COUNT = 21;
+
+static std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+static int countOf(const std::string& text, const std::string& part) {
+  int count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) count++;
+  return count;
+}
+
+struct GameRun {
+  int status = -1;  // the exit status, 0 to 255; -1 if killed by a signal
+  std::string out, err;
+};
+
+// Runs the executable in the working directory with the dummy drivers. When
+// all images are loaded and a second of frames has run, it gets SIGTERM,
+// the quit of an orderly end; a run that fails start-up ends by itself (and
+// releases nothing, so a sanitizer build is told not to look for leaks).
+static GameRun runExecutable(const fs::path& exe, const fs::path& workingDir, const fs::path& logs,
+                         bool failsStartUp) {
+  fs::path outFile = logs / "stdout.txt", errFile = logs / "stderr.txt";
+  pid_t pid = fork();
+  if (pid == 0) {
+    int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out < 0 || err < 0 || chdir(workingDir.c_str()) != 0) _exit(120);
+    dup2(out, STDOUT_FILENO);
+    dup2(err, STDERR_FILENO);
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    if (failsStartUp) {
+      const char* options = getenv("ASAN_OPTIONS");
+      std::string asan = options == nullptr ? "" : std::string(options) + ":";
+      setenv("ASAN_OPTIONS", (asan + "detect_leaks=0").c_str(), 1);
+    }
+    execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
+    _exit(121);
+  }
+  GameRun run;
+  if (pid < 0) return run;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  bool signalled = false;
+  int wstatus = 0;
+  while (waitpid(pid, &wstatus, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &wstatus, 0);
+      ADD_FAILURE() << "the game did not end within a minute";
+      break;
+    }
+    if (!signalled && countOf(readFile(errFile), "Loading picture file") == IMAGE_COUNT) {
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+      kill(pid, SIGTERM);
+      signalled = true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+  run.out = readFile(outFile);
+  run.err = readFile(errFile);
+  return run;
+}
+
+// The layouts the executable is started in, under a fresh temporary folder t:
+// the build tree's executable as it is; or a copy of it (SDL finds a copy's
+// own folder) in t/kit/bin, with t/kit/share/kestrune/resources linked to the
+// repository's resources/ or missing; started in the build tree, in /, in
+// the empty folder t/elsewhere, or in t/own holding a resources/ of its own
+// that lacks the font.
+struct Start {
+  std::string name;
+  bool copy;            // run the copy in t/kit/bin, not the build tree's executable
+  bool installedData;   // the copy has t/kit/share/kestrune/resources
+  std::string workingDir;  // "build", "/", "elsewhere" or "own"
+  int status;              // 0 after SIGTERM; exit(-8) 248, exit(-5) 251
+};
+
+class StartedFrom : public ::testing::TestWithParam<Start> {};
+
+const std::string FIRST_IMAGE_LINE =
+    "INFO: Loading picture file from resources/Sprites/UI/Buttons/actbt_0.png ......\n";
+const std::string SHUTDOWN_END =
+    "INFO: SDL_ttf Quit\nINFO: SDL_image Quit\nINFO: Close Audio\nINFO: SDL_mixer Quit\n"
+    "INFO: SDL2 Quit\n";
+
+TEST_P(StartedFrom, FindsItsFilesOrSaysWhereItLooked) {
+  const Start& c = GetParam();
+  TempDir dir;
+  fs::path t = fs::canonical(dir.path);  // as the game sees its folders
+  fs::path exe = KESTRUNE_EXE;
+  fs::path repoResources = fs::path(KESTRUNE_SOURCE_DIR) / "resources";
+  if (c.copy) {
+    fs::create_directories(t / "kit/bin");
+    fs::copy_file(exe, t / "kit/bin/kestrune");
+    exe = t / "kit/bin/kestrune";
+    if (c.installedData) {
+      fs::create_directories(t / "kit/share/kestrune");
+      fs::create_directory_symlink(repoResources, t / "kit/share/kestrune/resources");
+    }
+  }
+  fs::create_directories(t / "elsewhere");
+  fs::create_directories(t / "own");
+  fs::copy(repoResources, t / "own/resources", fs::copy_options::recursive);
+  fs::remove(t / "own/resources/Sprites/UI/Fonts/defaultV2.ttf");
+  fs::path workingDir = c.workingDir == "build" ? fs::path(KESTRUNE_EXE).parent_path()
+                        : c.workingDir == "/"   ? fs::path("/")
+                                                : t / c.workingDir;
+
+  GameRun run = runExecutable(exe, workingDir, t, c.status != 0);
+  EXPECT_EQ(run.status, c.status) << run.out << run.err;
+  // The asset paths stay relative to the folder the game moved into.
+  EXPECT_EQ(run.err.rfind("INFO: SET_FPS -> 60.000000\n", 0), 0u) << run.err;
+  if (c.status == 0) {
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find(FIRST_IMAGE_LINE), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("INFO: Destroy Texture FPS\n"), std::string::npos)
+        << "frames ran: the frame-rate line was made";
+    ASSERT_GE(run.err.size(), SHUTDOWN_END.size());
+    EXPECT_EQ(run.err.substr(run.err.size() - SHUTDOWN_END.size()), SHUTDOWN_END);
+  }
+  if (c.status == 248) {  // no folder holds resources/
+    EXPECT_EQ(run.out, "Couldn't open 'resources/Audio/mus_kestrune.ogg'");
+    EXPECT_EQ(run.err, "INFO: SET_FPS -> 60.000000\nkestrune: no resources folder in " +
+                           workingDir.string() + ", " + (t / "kit/bin").string() + ", " +
+                           (t / "kit/share/kestrune").string() + "\n");
+  }
+  if (c.status == 251) {  // the working directory's own resources/ was used
+    EXPECT_EQ(run.err, "INFO: SET_FPS -> 60.000000\n");
+    EXPECT_NE(run.out.find("resources/Sprites/UI/Fonts/defaultV2.ttf"), std::string::npos)
+        << run.out;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, StartedFrom,
+    ::testing::Values(Start{"BuildTreeFromItself", false, false, "build", 0},
+                      Start{"BuildTreeFromTheRoot", false, false, "/", 0},
+                      Start{"BuildTreeFromAnEmptyFolder", false, false, "elsewhere", 0},
+                      Start{"BuildTreeFromAFolderWithItsOwnResources", false, false, "own", 251},
+                      Start{"InstalledFromTheRoot", true, true, "/", 0},
+                      Start{"InstalledFromAnEmptyFolder", true, true, "elsewhere", 0},
+                      Start{"InstalledFromAFolderWithItsOwnResources", true, true, "own", 251},
+                      Start{"NoDataFromAnEmptyFolder", true, false, "elsewhere", 248}),
+    caseName<Start>);
+
+#endif  // __linux__
