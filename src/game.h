@@ -34,10 +34,13 @@ extern SDL_Renderer* renderer;
 extern bool fontSizesWanted[256];  // point sizes the font is opened in
 
 // Frame loop (frame_loop.cpp).
-void readTargetFps(int argc, char* argv[]);  // exits with 2 on a rate it cannot run
+void readTargetFps(int argc, char* argv[]);  // exits with 2 on a rate outside 1 to 1000
+std::string echoedArgument(const char* text);  // cut to a readable length
 double frameBudgetMs();
 double elapsedMs(uint64_t ticks, uint64_t frequency);
 long long sleepMsFor(double workMs, double budgetMs);  // -1: no sleep this frame
+bool quitPending();
+void sleepFrameRest(long long ms);  // in slices, ending early when a quit is pending
 void runFrameLoop();
 
 // Start-up and shutdown (startup.cpp).

@@ -49,8 +49,14 @@ static int countOf(const std::string& text, const std::string& part) {
 struct GameRun {
   bool exited = false;
   int status = -1;  // the exit status as the parent sees it, 0 to 255
+  int signal = 0;   // the signal that ended it, if one did
   std::string out, err;
+  double secondsAfterSigterm = -1.0;  // from SIGTERM to the end, when sent
 };
+
+// Environment variables for the game on top of the headless drivers; an
+// empty value removes the variable.
+using Environment = std::vector<std::pair<std::string, std::string>>;
 
 constexpr int IMAGE_COUNT = 21;
 
@@ -60,7 +66,7 @@ constexpr int IMAGE_COUNT = 21;
 // the game gets SIGTERM; without it the run is expected to fail start-up,
 // which releases nothing, so a sanitizer build is told not to check leaks.
 static GameRun runGame(const fs::path& folder, const std::vector<std::string>& args,
-                       bool terminate = false) {
+                       bool terminate = false, const Environment& environment = {}) {
   fs::path outFile = folder / "stdout.txt", errFile = folder / "stderr.txt";
   std::vector<std::string> storage = {KESTRUNE_EXE};
   storage.insert(storage.end(), args.begin(), args.end());
@@ -77,6 +83,10 @@ static GameRun runGame(const fs::path& folder, const std::vector<std::string>& a
     dup2(err, STDERR_FILENO);
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    for (const auto& [name, value] : environment) {
+      if (value.empty()) unsetenv(name.c_str());
+      else setenv(name.c_str(), value.c_str(), 1);
+    }
     if (!terminate) {
       const char* options = getenv("ASAN_OPTIONS");
       std::string asan = options == nullptr ? "" : std::string(options) + ":";
@@ -90,6 +100,7 @@ static GameRun runGame(const fs::path& folder, const std::vector<std::string>& a
   using Clock = std::chrono::steady_clock;
   auto deadline = Clock::now() + std::chrono::seconds(60);
   bool signalled = !terminate;
+  Clock::time_point sigtermAt{};
   int wstatus = 0;
   while (waitpid(pid, &wstatus, WNOHANG) == 0) {
     if (Clock::now() > deadline) {
@@ -101,12 +112,17 @@ static GameRun runGame(const fs::path& folder, const std::vector<std::string>& a
     if (!signalled && countOf(readFile(errFile), "Loading picture file") == IMAGE_COUNT) {
       std::this_thread::sleep_for(std::chrono::seconds(1));
       kill(pid, SIGTERM);
+      sigtermAt = Clock::now();
       signalled = true;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
+  if (terminate && signalled) {
+    run.secondsAfterSigterm = std::chrono::duration<double>(Clock::now() - sigtermAt).count();
+  }
   run.exited = WIFEXITED(wstatus);
   run.status = run.exited ? WEXITSTATUS(wstatus) : -1;
+  run.signal = WIFSIGNALED(wstatus) ? WTERMSIG(wstatus) : 0;
   run.out = readFile(outFile);
   run.err = readFile(errFile);
   return run;
@@ -174,24 +190,47 @@ INSTANTIATE_TEST_SUITE_P(
     Table, ProcessRate,
     ::testing::Values(RateLine{{}, "60.000000"}, RateLine{{"30"}, "30.000000"},
                       RateLine{{"30", "40"}, "60.000000"}, RateLine{{"12.5fps"}, "12.500000"},
-                      RateLine{{"-60"}, "-60.000000"}, RateLine{{"0.0000002329"}, "0.000000"}));
+                      RateLine{{"1"}, "1.000000"}, RateLine{{"1000"}, "1000.000000"},
+                      RateLine{{"59.94"}, "59.940000"}, RateLine{{"-60", "0"}, "60.000000"}));
 
-class RefusedRate : public ::testing::TestWithParam<std::string> {};
+struct RefusedArgument {
+  std::string given;
+  std::string echoed;  // as the refusal quotes it
+};
 
-TEST_P(RefusedRate, ExitsWithTwoAndOneLineNamingTheArgument) {
+class RefusedRate : public ::testing::TestWithParam<RefusedArgument> {};
+
+TEST_P(RefusedRate, ExitsWithTwoAndOneLineNamingTheArgumentAndTheAcceptedRates) {
   TempDir dir;
-  GameRun run = runGame(dir.path, {GetParam()});
+  GameRun run = runGame(dir.path, {GetParam().given});
   ASSERT_TRUE(run.exited);
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(countOf(run.err, "\n"), 1) << run.err;
-  EXPECT_EQ(run.err.back(), '\n');
-  EXPECT_NE(run.err.find("\"" + GetParam() + "\""), std::string::npos) << run.err;
+  EXPECT_EQ(run.err, "kestrune: cannot run at the frame rate \"" + GetParam().echoed +
+                         "\": expected a number of frames per second from 1 to 1000\n");
   EXPECT_EQ(run.err.find("SET_FPS"), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, RefusedRate,
-                         ::testing::Values("0", "abc", "nan", "inf", "1e-10", "0.0000002328"));
+static std::string repeated(const std::string& part, int times) {
+  std::string text;
+  for (int i = 0; i < times; i++) text += part;
+  return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RefusedRate,
+    ::testing::Values(RefusedArgument{"0", "0"}, RefusedArgument{"abc", "abc"},
+                      RefusedArgument{"", ""}, RefusedArgument{"nan", "nan"},
+                      RefusedArgument{"inf", "inf"}, RefusedArgument{"-inf", "-inf"},
+                      RefusedArgument{"1e-10", "1e-10"}, RefusedArgument{"0.0001", "0.0001"},
+                      RefusedArgument{"0.0000002329", "0.0000002329"},
+                      RefusedArgument{"0.99", "0.99"}, RefusedArgument{"-1", "-1"},
+                      RefusedArgument{"-60", "-60"}, RefusedArgument{"-0.5", "-0.5"},
+                      RefusedArgument{"1000.5", "1000.5"}, RefusedArgument{"1e300", "1e300"},
+                      RefusedArgument{"-1e300", "-1e300"},
+                      // A 100 kB argument is quoted by its first 40 bytes.
+                      RefusedArgument{std::string(100000, '7'), std::string(40, '7') + "..."},
+                      RefusedArgument{repeated("六十", 5000), repeated("六十", 7).substr(0, 39) + "..."}));
 
 // ---------------------------------------------------------------------------
 // A missing file ends start-up with its step's code
@@ -291,15 +330,12 @@ static bool byteLess(const std::string& a, const std::string& b) {
       [](char x, char y) { return static_cast<unsigned char>(x) < static_cast<unsigned char>(y); });
 }
 
-TEST(ProcessShutdown, SigtermEndsWithZeroAndTheWholeShutdownLogInOrder) {
-  TempDir dir;
-  copyResources(dir.path);
-  GameRun run = runGame(dir.path, {}, true);
-  ASSERT_TRUE(run.exited);
+// A run ended by SIGTERM: exit 0, nothing on standard output, standard error
+// the start-up log (head) and then the whole shutdown log in its order.
+static void expectOrderlyEnd(const GameRun& run, const std::string& head) {
+  ASSERT_TRUE(run.exited) << "signal " << run.signal;
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "");
-
-  std::string head = startupLog(IMAGE_COUNT);
   ASSERT_EQ(run.err.substr(0, head.size()), head);
   std::vector<std::string> lines;
   std::istringstream rest(run.err.substr(head.size()));
@@ -338,6 +374,25 @@ TEST(ProcessShutdown, SigtermEndsWithZeroAndTheWholeShutdownLogInOrder) {
       "INFO: Close Audio",                  "INFO: SDL_mixer Quit",
       "INFO: SDL2 Quit"};
   EXPECT_EQ(tail, expectedTail);
+}
+
+TEST(ProcessShutdown, SigtermEndsWithZeroAndTheWholeShutdownLogInOrder) {
+  TempDir dir;
+  copyResources(dir.path);
+  GameRun run = runGame(dir.path, {}, true);
+  expectOrderlyEnd(run, startupLog(IMAGE_COUNT));
+}
+
+// At one frame a second a frame sleeps most of a second, and SDL_Delay sleeps
+// on through the signal: the sleep is cut short once the quit is queued, the
+// next frame takes it and sleeps out its second, then the game shuts down.
+TEST(ProcessShutdown, AtTheSlowestRateSigtermEndsTheGameWithinTwoSeconds) {
+  TempDir dir;
+  copyResources(dir.path);
+  GameRun run = runGame(dir.path, {"1"}, true);
+  expectOrderlyEnd(run, startupLog(IMAGE_COUNT, "INFO: SET_FPS -> 1.000000\n"));
+  EXPECT_GE(run.secondsAfterSigterm, 0.0);
+  EXPECT_LT(run.secondsAfterSigterm, 2.0);
 }
 
 // ---------------------------------------------------------------------------
