@@ -45,6 +45,11 @@ void runFrameLoop();
 
 // Start-up and shutdown (startup.cpp).
 [[noreturn]] void fatalSdlError(int code);
+// fatalSdlError's output, then "kestrune: could not <step> <path>" on stderr.
+[[noreturn]] void fatalFileError(int code, const char* step, const std::string& path);
+void refuseInvisibleVideo();  // exits with -1 when SDL found no display on its own
+void openAudioDevice();       // falls back to SDL's dummy audio driver
+bool hasNativeFramebuffer(const std::string& driver);  // a video driver's name
 void initGame();
 void shutdownGame();
 
