@@ -58,17 +58,16 @@ if [ "$video" = x11 ]; then
 fi
 
 field() { awk -v f="$2:" '$1 == f { print $2 }' "/proc/$1/status"; }
-mb() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
 arrows=(Left Up Right Down)
 start=$(date +%s)
 end=$((start + $(awk -v m="$minutes" 'BEGIN { printf "%d", m * 60 }')))
-table="| minute | resident memory (MB) | peak resident (MB) | open file descriptors | threads |
+table="| minute | resident memory (kB) | peak resident (kB) | open file descriptors | threads |
 |---:|---:|---:|---:|---:|"
 sample() {
   local elapsed
   elapsed=$(awk -v s="$(($(date +%s) - start))" 'BEGIN { printf "%.1f", s / 60 }')
   table+="
-| $elapsed | $(mb "$(field "$game_pid" VmRSS)") | $(mb "$(field "$game_pid" VmHWM)") | $(ls "/proc/$game_pid/fd" | wc -l) | $(field "$game_pid" Threads) |"
+| $elapsed | $(field "$game_pid" VmRSS) | $(field "$game_pid" VmHWM) | $(ls "/proc/$game_pid/fd" | wc -l) | $(field "$game_pid" Threads) |"
 }
 sample
 next=$((start + interval))
