@@ -55,6 +55,8 @@ if [ "$video" = x11 ]; then
   # The battle box's white border where only the enemy's turn draws it.
   [ "$(screen_pixel $((WINDOW_X + 331)) $((WINDOW_Y + 360)))" = 255,255,255 ] ||
     echo "note: the enemy's turn was not seen after FIGHT" >&2
+else
+  sleep 3  # start-up and the opening turn
 fi
 
 field() { awk -v f="$2:" '$1 == f { print $2 }' "/proc/$1/status"; }
