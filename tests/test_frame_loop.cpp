@@ -120,8 +120,9 @@ INSTANTIATE_TEST_SUITE_P(
                       RateArgs{{"30", "40", "50"}, 60.0}, RateArgs{{"12.5fps"}, 12.5},
                       RateArgs{{"  7"}, 7.0}, RateArgs{{"1e2"}, 100.0}, RateArgs{{"1"}, 1.0},
                       RateArgs{{"1000"}, 1000.0}, RateArgs{{"1e3"}, 1000.0},
-                      RateArgs{{"59.94"}, 59.94}, RateArgs{{"0", "abc"}, 60.0},  // two arguments are never read
-                      RateArgs{{"-60", "0"}, 60.0}));
+                      RateArgs{{"59.94"}, 59.94},
+                      // two arguments are never read
+                      RateArgs{{"0", "abc"}, 60.0}, RateArgs{{"-60", "0"}, 60.0}));
 
 // Everything outside 1 to 1000 frames per second, and what is not a number.
 TEST(CommandLineRate, RefusedRatesExitWithStatusTwoNamingTheArgument) {

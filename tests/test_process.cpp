@@ -412,7 +412,8 @@ static std::string bigEndian(Uint32 value) {
 // The opening of a PNG file: its signature and a well-formed IHDR chunk (8-bit
 // RGBA) claiming the size; no pixel data follows.
 static std::string pngHeader(Uint32 width, Uint32 height) {
-  std::string chunk = "IHDR" + bigEndian(width) + bigEndian(height) + std::string("\x08\x06\0\0\0", 5);
+  const std::string rgba8(std::string("\x08\x06\0\0\0", 5));  // depth, colour type, methods
+  std::string chunk = "IHDR" + bigEndian(width) + bigEndian(height) + rgba8;
   return std::string("\x89PNG\r\n\x1a\n", 8) + bigEndian(13) + chunk + bigEndian(crc32Of(chunk));
 }
 
@@ -570,17 +571,31 @@ TEST(ProcessShutdown, SigtermEndsWithZeroAndTheWholeShutdownLogInOrder) {
   expectOrderlyEnd(run, startupLog(IMAGE_COUNT));
 }
 
+struct SigtermRate {
+  std::string arg;
+  std::string setFps;  // the rate line
+};
+
+class SigtermAtRate : public ::testing::TestWithParam<SigtermRate> {};
+
 // At one frame a second a frame sleeps most of a second, and SDL_Delay sleeps
 // on through the signal: the sleep is cut short once the quit is queued, the
-// next frame takes it and sleeps out its second, then the game shuts down.
-TEST(ProcessShutdown, AtTheSlowestRateSigtermEndsTheGameWithinTwoSeconds) {
+// next frame takes it and sleeps out its budget, then the game shuts down.
+TEST_P(SigtermAtRate, EndsTheGameWithZeroAndTheWholeShutdownLogWithinTwoSeconds) {
   TempDir dir;
   copyResources(dir.path);
-  GameRun run = runGame(dir.path, {"1"}, true);
-  expectOrderlyEnd(run, startupLog(IMAGE_COUNT, "INFO: SET_FPS -> 1.000000\n"));
+  GameRun run = runGame(dir.path, {GetParam().arg}, true);
+  expectOrderlyEnd(run, startupLog(IMAGE_COUNT, "INFO: SET_FPS -> " + GetParam().setFps + "\n"));
   EXPECT_GE(run.secondsAfterSigterm, 0.0);
   EXPECT_LT(run.secondsAfterSigterm, 2.0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, SigtermAtRate,
+                         ::testing::Values(SigtermRate{"1", "1.000000"},
+                                           SigtermRate{"6", "6.000000"},
+                                           SigtermRate{"59.94", "59.940000"},
+                                           SigtermRate{"144", "144.000000"},
+                                           SigtermRate{"1000", "1000.000000"}));
 
 // ---------------------------------------------------------------------------
 // No sound device: the game plays in silence
@@ -622,7 +637,8 @@ TEST_P(NoSoundDevice, StartsLogsThatItPlaysWithoutSoundAndEndsInOrder) {
   ASSERT_EQ(err.rfind(SET_FPS_60 + SILENT_LINE_START, 0), 0u) << err;
   size_t end = err.find(SILENT_LINE_END);
   ASSERT_NE(end, std::string::npos) << err;
-  std::string silentLine = err.substr(SET_FPS_60.size(), end + SILENT_LINE_END.size() - SET_FPS_60.size());
+  size_t lineEnd = end + SILENT_LINE_END.size();
+  std::string silentLine = err.substr(SET_FPS_60.size(), lineEnd - SET_FPS_60.size());
   EXPECT_EQ(countOf(silentLine, "\n"), 1) << silentLine;
   GameRun filtered = run;
   filtered.err = err;
@@ -683,8 +699,9 @@ class NamedHeadlessDriver : public ::testing::TestWithParam<std::string> {};
 TEST_P(NamedHeadlessDriver, RunsWithoutADisplay) {
   TempDir dir;
   copyResources(dir.path);
-  GameRun run = runGame(dir.path, {}, true,
-                        {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", GetParam()}});
+  Environment noDisplay = {
+      {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", GetParam()}};
+  GameRun run = runGame(dir.path, {}, true, noDisplay);
   expectOrderlyEnd(run, startupLog(IMAGE_COUNT));
 }
 
