@@ -35,14 +35,22 @@ extern SDL_Renderer* renderer;
 extern bool fontSizesWanted[256];  // point sizes the font is opened in
 
 // Frame loop (frame_loop.cpp).
-void readTargetFps(int argc, char* argv[]);  // exits with 2 on a rate it cannot run
+void readTargetFps(int argc, char* argv[]);  // exits with 2 on a rate outside 1 to 1000
+std::string echoedArgument(const char* text);  // cut to a readable length
 double frameBudgetMs();
 double elapsedMs(uint64_t ticks, uint64_t frequency);
 long long sleepMsFor(double workMs, double budgetMs);  // -1: no sleep this frame
+bool quitPending();
+void sleepFrameRest(long long ms);  // in slices, ending early when a quit is pending
 void runFrameLoop();
 
 // Start-up and shutdown (startup.cpp).
 [[noreturn]] void fatalSdlError(int code);
+// fatalSdlError's output, then "kestrune: could not <step> <path>" on stderr.
+[[noreturn]] void fatalFileError(int code, const char* step, const std::string& path);
+void refuseInvisibleVideo();  // exits with -1 when SDL found no display on its own
+void openAudioDevice();       // falls back to SDL's dummy audio driver
+bool hasNativeFramebuffer(const std::string& driver);  // a video driver's name
 void initGame();
 void shutdownGame();
 

@@ -264,10 +264,12 @@ TEST_P(StartedFrom, FindsItsFilesOrSaysWhereItLooked) {
     EXPECT_EQ(run.out, "Couldn't open 'resources/Audio/mus_kestrune.ogg'");
     EXPECT_EQ(run.err, "INFO: SET_FPS -> 60.000000\nkestrune: no resources folder in " +
                            workingDir.string() + ", " + (t / "kit/bin").string() + ", " +
-                           (t / "kit/share/kestrune").string() + "\n");
+                           (t / "kit/share/kestrune").string() +
+                           "\nkestrune: could not load the music resources/Audio/mus_kestrune.ogg\n");
   }
   if (c.status == 251) {  // the working directory's own resources/ was used
-    EXPECT_EQ(run.err, "INFO: SET_FPS -> 60.000000\n");
+    EXPECT_EQ(run.err, "INFO: SET_FPS -> 60.000000\n"
+                       "kestrune: could not open the font resources/Sprites/UI/Fonts/defaultV2.ttf\n");
     EXPECT_NE(run.out.find("resources/Sprites/UI/Fonts/defaultV2.ttf"), std::string::npos)
         << run.out;
   }

@@ -118,18 +118,43 @@ INSTANTIATE_TEST_SUITE_P(
     Table, CommandLineRate,
     ::testing::Values(RateArgs{{}, 60.0}, RateArgs{{"30"}, 30.0}, RateArgs{{"30", "40"}, 60.0},
                       RateArgs{{"30", "40", "50"}, 60.0}, RateArgs{{"12.5fps"}, 12.5},
-                      RateArgs{{"  7"}, 7.0}, RateArgs{{"1e2"}, 100.0}, RateArgs{{"-60"}, -60.0},
-                      RateArgs{{"-0.5"}, -0.5}, RateArgs{{"0.0000002329"}, 0.0000002329},
-                      RateArgs{{"0", "abc"}, 60.0}));  // two arguments are never read
+                      RateArgs{{"  7"}, 7.0}, RateArgs{{"1e2"}, 100.0}, RateArgs{{"1"}, 1.0},
+                      RateArgs{{"1000"}, 1000.0}, RateArgs{{"1e3"}, 1000.0},
+                      RateArgs{{"59.94"}, 59.94},
+                      // two arguments are never read
+                      RateArgs{{"0", "abc"}, 60.0}, RateArgs{{"-60", "0"}, 60.0}));
 
+// Everything outside 1 to 1000 frames per second, and what is not a number.
 TEST(CommandLineRate, RefusedRatesExitWithStatusTwoNamingTheArgument) {
-  for (const char* arg : {"0", "abc", "nan", "inf", "-inf", "1e-10", "0.0000002328"}) {
+  for (const char* arg : {"0", "abc", "", "nan", "-nan", "inf", "-inf", "1e-10", "0.0000002328",
+                          "0.0000002329", "0.9999", "-0.5", "-1", "-60", "1000.001", "1001",
+                          "1e300", "-1e300", "1e999"}) {
     std::string text = arg;
     char program[] = "kestrune";
     char* argv[] = {program, text.data(), nullptr};
-    EXPECT_EXIT(readTargetFps(2, argv), ::testing::ExitedWithCode(2), "\"" + text + "\"")
+    EXPECT_EXIT(readTargetFps(2, argv), ::testing::ExitedWithCode(2),
+                "\"" + text + "\": expected a number of frames per second from 1 to 1000\n")
         << arg;
   }
+}
+
+struct EchoCase {
+  std::string given, echoed;
+};
+
+TEST(CommandLineRate, ALongArgumentIsEchoedCutAtACharacterStart) {
+  std::string sixties;
+  for (int i = 0; i < 20; i++) sixties += "六十";  // 3 bytes a character
+  const EchoCase cases[] = {
+      {"abc", "abc"},
+      {std::string(40, '9'), std::string(40, '9')},
+      {std::string(41, '9'), std::string(40, '9') + "..."},
+      {std::string(100000, 'x'), std::string(40, 'x') + "..."},
+      {sixties, sixties.substr(0, 39) + "..."},  // 13 whole characters
+      {"a" + sixties, "a" + sixties.substr(0, 39) + "..."},
+      {"ab" + sixties, "ab" + sixties.substr(0, 36) + "..."},
+  };
+  for (const EchoCase& c : cases) EXPECT_EQ(echoedArgument(c.given.c_str()), c.echoed) << c.given;
 }
 
 // ---------------------------------------------------------------------------
@@ -272,7 +297,7 @@ TEST_P(EveryAcceptedRate, PlaysTheWholeBattle) {
     press(SDLK_RETURN);
   }
   bool locked = attackLocked || (phase == PHASE_ENEMY && !missShown);
-  EXPECT_EQ(locked, rate != 0.5) << "at half a frame a second the cursor misses at once";
+  EXPECT_TRUE(locked) << "from one frame a second up the cursor is stopped before it runs out";
   bool sliceHeard = false;
   for (int i = 0; i < 3 * second && phase != PHASE_ENEMY; i++) {
     haltSounds();
@@ -338,5 +363,5 @@ static std::string rateName(const ::testing::TestParamInfo<double>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, EveryAcceptedRate,
-                         ::testing::Values(60.0, 30.0, 12.5, 6.0, 2.0, 1.0, 0.5, -1.0, -60.0),
+                         ::testing::Values(60.0, 30.0, 12.5, 6.0, 2.0, 1.0, 59.94, 144.0, 1000.0),
                          rateName);

@@ -1,7 +1,9 @@
 // The frame clock: the target rate from the command line and the paced loop.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "game.h"
 
@@ -13,24 +15,36 @@ double measuredFps = 0.0;
 int64_t frameCount = 0;
 bool quitRequested = false;
 
-// SDL_Delay takes an unsigned 32-bit count of milliseconds.
-constexpr double LONGEST_SLEEP_MS = 4294967295.0;
+// The rates the game plays: below one frame a second a frame would sleep
+// too long to notice the window's close button or SIGTERM, and the rules that
+// count seconds in frames are made for positive rates; above a thousand a
+// frame's budget is shorter than the millisecond the sleep counts in.
+constexpr double SLOWEST_FPS = 1.0;
+constexpr double FASTEST_FPS = 1000.0;
+// A refused argument is echoed up to this many bytes (cut at a character's
+// start), so that a huge argument gives a readable line.
+constexpr size_t ECHOED_ARGUMENT_BYTES = 40;
 
-// One argument sets the rate as atof reads it; none, or two and more, leave 60.
-// A rate whose budget no sleep can take (0, which is also what a word gives,
-// NaN, infinity, or a positive rate too small) would hang or overflow the
-// pacing, so it is refused before anything starts. A negative rate runs
-// unpaced.
+// The argument as the refusal quotes it: whole, or its first bytes and "...".
+std::string echoedArgument(const char* text) {
+  std::string echoed = text;
+  if (echoed.size() <= ECHOED_ARGUMENT_BYTES) return echoed;
+  size_t end = ECHOED_ARGUMENT_BYTES;
+  while (end > 0 && (static_cast<unsigned char>(echoed[end]) & 0xC0) == 0x80) end--;
+  return echoed.substr(0, end) + "...";
+}
+
+// One argument sets the rate as atof reads it; none, or two and more, leave
+// 60. A rate outside 1 to 1000 (0, which is also what a word gives, a
+// negative one, NaN, infinity) is refused before anything starts.
 void readTargetFps(int argc, char* argv[]) {
   if (argc != 2) return;
   targetFps = std::atof(argv[1]);
-  double budget = frameBudgetMs();
-  bool runnable = std::isfinite(targetFps) && targetFps != 0.0 && budget <= LONGEST_SLEEP_MS;
-  if (runnable) return;
+  if (targetFps >= SLOWEST_FPS && targetFps <= FASTEST_FPS) return;
   std::fprintf(stderr,
-               "kestrune: cannot run at the frame rate \"%s\": expected a positive number of "
-               "frames per second (at least 0.0000002329), or a negative one to run unpaced\n",
-               argv[1]);
+               "kestrune: cannot run at the frame rate \"%s\": expected a number of frames per "
+               "second from 1 to 1000\n",
+               echoedArgument(argv[1]).c_str());
   std::exit(2);
 }
 
@@ -48,6 +62,31 @@ long long sleepMsFor(double workMs, double budgetMs) {
   return static_cast<long long>(std::floor(budgetMs - workMs));
 }
 
+// A slow frame sleeps in slices of at most this many milliseconds and looks
+// for a quit between them: SDL_Delay goes on sleeping through a signal, and a
+// frame at one per second would otherwise hold up SIGTERM or the close button
+// for up to a second more. At 20 frames per second and faster a frame's sleep
+// is one slice.
+constexpr long long SLEEP_SLICE_MS = 50;
+
+// A quit is waiting in SDL's queue (pumped first: SIGTERM and the window's
+// close button reach the queue there).
+bool quitPending() {
+  SDL_PumpEvents();
+  return SDL_HasEvent(SDL_QUIT) == SDL_TRUE;
+}
+
+// Sleeps the frame's remaining milliseconds, less when a quit is waiting: the
+// frame that takes the quit then comes at once.
+void sleepFrameRest(long long ms) {
+  for (;;) {
+    long long slice = std::min(ms, SLEEP_SLICE_MS);
+    SDL_Delay(static_cast<Uint32>(slice));
+    ms -= slice;
+    if (ms <= 0 || quitPending()) return;
+  }
+}
+
 void runFrameLoop() {
   perfFrequency = SDL_GetPerformanceFrequency();
   lastCounter = SDL_GetPerformanceCounter();
@@ -56,7 +95,7 @@ void runFrameLoop() {
     frameMs = elapsedMs(SDL_GetPerformanceCounter() - lastCounter, perfFrequency);
     frameCount = frameCount + 1;
     long long sleepMs = sleepMsFor(frameMs, frameBudgetMs());
-    if (sleepMs >= 0) SDL_Delay(static_cast<Uint32>(sleepMs));
+    if (sleepMs >= 0) sleepFrameRest(sleepMs);
     frameMs = elapsedMs(SDL_GetPerformanceCounter() - lastCounter, perfFrequency);
     lastCounter = SDL_GetPerformanceCounter();
     measuredFps = 1000.0 / frameMs;

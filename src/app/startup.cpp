@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <string>
 
 #include "game.h"
 
@@ -14,17 +15,77 @@ constexpr int WINDOW_W = 800;
 constexpr int WINDOW_H = 600;
 constexpr int BATTLE_MUSIC_VOLUME = 60;  // of 128
 
+// The audio device: 22050 Hz, signed 16-bit little-endian, two channels,
+// chunks of 2048 samples.
+constexpr int AUDIO_RATE = 22050;
+constexpr int AUDIO_CHANNELS = 2;
+constexpr int AUDIO_CHUNK_SAMPLES = 2048;
+
 // SDL's error text on standard output, as SDL words it, then the exit code.
 void fatalSdlError(int code) {
   std::printf("%s", SDL_GetError());
   std::exit(code);
 }
 
+// SDL's error text on standard output as above; then one line on standard
+// error with the step and the file, which SDL's text does not always name
+// (a missing sound gives "Mix_LoadWAV_RW with NULL src"), so that a player
+// knows what to restore.
+void fatalFileError(int code, const char* step, const std::string& path) {
+  std::printf("%s", SDL_GetError());
+  std::fflush(stdout);
+  std::fprintf(stderr, "kestrune: could not %s %s\n", step, path.c_str());
+  std::exit(code);
+}
+
+// With no display to open and no video driver named, SDL settles on a driver
+// that shows nothing (offscreen): the game would run where no one can see or
+// close it. A driver named in SDL_VIDEODRIVER is the user's choice and runs.
+void refuseInvisibleVideo() {
+  const char* named = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  if (named != nullptr && named[0] != '\0') return;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr) return;
+  std::string chosen = driver;
+  if (chosen != "offscreen" && chosen != "dummy") return;
+  SDL_SetError("No display found: SDL could only start its %s video driver, which shows no "
+               "window. Run the game on a desktop (DISPLAY or WAYLAND_DISPLAY set), or name "
+               "a video driver in SDL_VIDEODRIVER.",
+               driver);
+  fatalSdlError(-1);
+}
+
+// The audio device; where none can be opened (no sound card, no sound
+// server), SDL's dummy audio driver takes its place, so that the music and
+// the sounds load and play in silence. Otherwise not tested: a device that
+// cannot open even so leaves the music's load to fail with its code.
+void openAudioDevice() {
+  if (Mix_OpenAudio(AUDIO_RATE, AUDIO_S16LSB, AUDIO_CHANNELS, AUDIO_CHUNK_SAMPLES) == 0) return;
+  std::string reason = SDL_GetError();
+  SDL_AudioQuit();
+  if (SDL_AudioInit("dummy") != 0) return;
+  if (Mix_OpenAudio(AUDIO_RATE, AUDIO_S16LSB, AUDIO_CHANNELS, AUDIO_CHUNK_SAMPLES) != 0) return;
+  SDL_Log("No sound device could be opened (%s): playing without sound", reason.c_str());
+}
+
+// Video drivers that give a window its own framebuffer, which the software
+// renderer can present to directly. SDL's Wayland and Cocoa drivers have
+// none: there the renderer could not be made with the hint set.
+const char* const FRAMEBUFFER_DRIVERS[] = {"x11", "windows", "dummy", "offscreen"};
+
+bool hasNativeFramebuffer(const std::string& driver) {
+  for (const char* name : FRAMEBUFFER_DRIVERS) {
+    if (driver == name) return true;
+  }
+  return false;
+}
+
 void initGame() {
   std::srand(static_cast<unsigned>(std::time(nullptr)));
   if (SDL_Init(SDL_INIT_EVERYTHING) != 0) fatalSdlError(-1);
   if (Mix_Init(MIX_INIT_OGG) == 0) fatalSdlError(-7);
-  Mix_OpenAudio(22050, AUDIO_S16LSB, 2, 2048);
+  refuseInvisibleVideo();
+  openAudioDevice();
   loadMusicTracks();
   Mix_VolumeMusic(BATTLE_MUSIC_VOLUME);
   Mix_PlayMusic(musicTracks["1"], -1);
@@ -38,7 +99,10 @@ void initGame() {
   // The software renderer's finished frame goes straight to the window's own
   // framebuffer; SDL would otherwise route it through an OpenGL texture, which
   // on a machine without a GPU driver costs a software rasteriser's threads.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  const char* videoDriver = SDL_GetCurrentVideoDriver();
+  if (videoDriver != nullptr && hasNativeFramebuffer(videoDriver)) {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  }
   window = SDL_CreateWindow(WINDOW_TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                             WINDOW_W, WINDOW_H, SDL_WINDOW_SHOWN);
   if (window == nullptr) fatalSdlError(-2);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <algorithm>
 #include <climits>
+#include <iterator>
 
 #include "game.h"
 
@@ -87,14 +88,14 @@ constexpr SDL_Color LABEL_WHITE{255, 255, 255, 0};
 void loadMusicTracks() {
   for (const AssetFile& file : MUSIC_FILES) {
     musicTracks[file.key] = Mix_LoadMUS(file.path);
-    if (musicTracks[file.key] == nullptr) fatalSdlError(-8);
+    if (musicTracks[file.key] == nullptr) fatalFileError(-8, "load the music", file.path);
   }
 }
 
 void loadSoundEffects() {
   for (const AssetFile& file : SOUND_FILES) {
     soundChunks[file.key] = Mix_LoadWAV_RW(SDL_RWFromFile(file.path, "rb"), 1);
-    if (soundChunks[file.key] == nullptr) fatalSdlError(-9);
+    if (soundChunks[file.key] == nullptr) fatalFileError(-9, "load the sound", file.path);
   }
 }
 
@@ -102,7 +103,7 @@ void openFonts() {
   for (int size = 0; size < 256; size++) {
     if (!fontSizesWanted[size]) continue;
     fonts[FONT_NAME][size] = TTF_OpenFont(FONT_FILE, size);
-    if (fonts[FONT_NAME][size] == nullptr) fatalSdlError(-5);
+    if (fonts[FONT_NAME][size] == nullptr) fatalFileError(-5, "open the font", FONT_FILE);
   }
 }
 
@@ -129,6 +130,47 @@ void makeStartupTextures() {
 // Texture makers
 // ---------------------------------------------------------------------------
 
+// A picture is refused, before it is decoded, when its header claims more
+// than this many pixels on a side: every picture of the game is far smaller
+// (the largest, the game-over background, is 600 x 212), and the PNG decoder
+// crashes on a 24000 x 24000 one. Every size product below then fits an int.
+constexpr Uint32 LARGEST_PICTURE_SIDE = 4096;
+// A PNG file opens with its 8-byte signature and the IHDR chunk: a 4-byte
+// length, "IHDR", then the width and the height as big-endian 32-bit numbers.
+constexpr size_t PNG_HEADER_BYTES = 24;
+const Uint8 PNG_SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+Uint32 bigEndian32(const Uint8* bytes) {
+  return (Uint32{bytes[0]} << 24) | (Uint32{bytes[1]} << 16) | (Uint32{bytes[2]} << 8) |
+         Uint32{bytes[3]};
+}
+
+// Ends start-up, as a picture that cannot be loaded does, when the file is a
+// PNG whose header claims a side beyond the limit. A file that cannot be read
+// or is no PNG is left to the decoder, which reports it in its own words.
+void refuseOversizedPicture(const std::string& path, const char* step) {
+  SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
+  if (file == nullptr) return;
+  Uint8 header[PNG_HEADER_BYTES] = {};
+  size_t read = SDL_RWread(file, header, 1, PNG_HEADER_BYTES);
+  SDL_RWclose(file);
+  if (read != PNG_HEADER_BYTES) return;
+  if (!std::equal(std::begin(PNG_SIGNATURE), std::end(PNG_SIGNATURE), header)) return;
+  if (!std::equal(header + 12, header + 16, "IHDR")) return;
+  Uint32 width = bigEndian32(header + 16);
+  Uint32 height = bigEndian32(header + 20);
+  if (width <= LARGEST_PICTURE_SIDE && height <= LARGEST_PICTURE_SIDE) return;
+  SDL_SetError("Picture too large: %s is %u x %u pixels, more than %u on a side", path.c_str(),
+               width, height, LARGEST_PICTURE_SIDE);
+  fatalFileError(-114514, step, path);
+}
+
+// The row of a locked 32-bit surface, its offset counted in size_t.
+Uint32* pixelRow(SDL_Surface* surface, int y) {
+  size_t offset = static_cast<size_t>(y) * static_cast<size_t>(surface->pitch);
+  return reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + offset);
+}
+
 // The software renderer blends a picture whose channels are in the window's
 // order (ARGB) with a faster routine than one in the PNG loader's order
 // (ABGR). The two round partly transparent pixels differently, so only a
@@ -140,8 +182,7 @@ SDL_Surface* inWindowChannelOrder(SDL_Surface* surface) {
   if (SDL_LockSurface(surface) != 0) return surface;
   bool opaqueOrClear = true;
   for (int y = 0; y < surface->h && opaqueOrClear; y++) {
-    const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) +
-                                                        y * surface->pitch);
+    const Uint32* row = pixelRow(surface, y);
     for (int x = 0; x < surface->w; x++) {
       Uint32 alpha = row[x] & surface->format->Amask;
       if (alpha != 0 && alpha != surface->format->Amask) opaqueOrClear = false;
@@ -155,13 +196,18 @@ SDL_Surface* inWindowChannelOrder(SDL_Surface* surface) {
   return converted;
 }
 
+const char* const LOAD_PICTURE = "load the picture";
+const char* const MAKE_TEXTURE = "make a texture of the picture";
+const char* const LOAD_RECOLOURED = "load the picture to recolour";
+
 SDL_Texture* loadImageTexture(std::string path) {
+  refuseOversizedPicture(path, LOAD_PICTURE);
   SDL_Surface* surface = IMG_Load(path.c_str());
-  if (surface == nullptr) fatalSdlError(-114514);
+  if (surface == nullptr) fatalFileError(-114514, LOAD_PICTURE, path);
   SDL_Log("Loading picture file from %s ......", path.c_str());
   surface = inWindowChannelOrder(surface);
   SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
-  if (texture == nullptr) fatalSdlError(-114515);
+  if (texture == nullptr) fatalFileError(-114515, MAKE_TEXTURE, path);
   SDL_FreeSurface(surface);
   return texture;
 }
@@ -172,26 +218,29 @@ SDL_Texture* loadImageTexture(std::string path) {
 // 32-bit RGBA first. A picture that cannot be read ends start-up as a missing
 // image does.
 SDL_Texture* loadRecolouredTexture(std::string path, SDL_Color colour) {
+  refuseOversizedPicture(path, LOAD_RECOLOURED);
   SDL_Surface* surface = IMG_Load(path.c_str());
-  if (surface == nullptr) fatalSdlError(-114514);
+  if (surface == nullptr) fatalFileError(-114514, LOAD_RECOLOURED, path);
   if (surface->format->BytesPerPixel != 4) {
     SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(surface);
     surface = converted;
-    if (surface == nullptr) fatalSdlError(-114514);
+    if (surface == nullptr) fatalFileError(-114514, LOAD_RECOLOURED, path);
   }
-  if (SDL_LockSurface(surface) != 0) fatalSdlError(-114514);
+  if (SDL_LockSurface(surface) != 0) fatalFileError(-114514, LOAD_RECOLOURED, path);
   Uint32 white = SDL_MapRGB(surface->format, 255, 255, 255);
   Uint32 replacement = SDL_MapRGB(surface->format, colour.r, colour.g, colour.b);
-  Uint32* pixels = static_cast<Uint32*>(surface->pixels);
   int wordsPerRow = surface->pitch / 4;
-  for (int i = 0; i < surface->h * wordsPerRow; i++) {
-    if (pixels[i] == white) pixels[i] = replacement;
+  for (int y = 0; y < surface->h; y++) {
+    Uint32* row = pixelRow(surface, y);
+    for (int x = 0; x < wordsPerRow; x++) {
+      if (row[x] == white) row[x] = replacement;
+    }
   }
   SDL_UnlockSurface(surface);
   surface = inWindowChannelOrder(surface);
   SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
-  if (texture == nullptr) fatalSdlError(-114514);
+  if (texture == nullptr) fatalFileError(-114514, LOAD_RECOLOURED, path);
   SDL_FreeSurface(surface);
   return texture;
 }
