@@ -23,6 +23,7 @@ void fatalSdlError(int code) {
 void initGame() {
   std::srand(static_cast<unsigned>(std::time(nullptr)));
   if (SDL_Init(SDL_INIT_EVERYTHING) != 0) fatalSdlError(-1);
+  ignoreUnusedEventTypes();
   if (Mix_Init(MIX_INIT_OGG) == 0) fatalSdlError(-7);
   Mix_OpenAudio(22050, AUDIO_S16LSB, 2, 2048);
   loadMusicTracks();
