@@ -37,14 +37,14 @@ pixel_while_moving() {
 }
 
 # Moves the pointer to and fro over the window, 200 moves to one xdotool run,
-# with a click and a wheel turn between runs, for at most 20 s.
+# with a click and a wheel turn between runs, for at most 30 s.
 start_mover() {
   local moves="" i
   for i in $(seq 0 99); do
     moves="$moves mousemove $((250 + i * 4)) $((200 + i * 3)) mousemove $((650 - i * 4)) $((500 - i * 2))"
   done
   (
-    end=$((SECONDS + 20))
+    end=$((SECONDS + 30))
     while [ $SECONDS -lt $end ]; do
       xdotool $moves click 1 click 4
     done
