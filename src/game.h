@@ -172,7 +172,6 @@ void moveItemCursor(int keyCode);
 
 // Input and turns (input.cpp).
 void ignoreUnusedEventTypes();  // right after SDL_Init
-bool takeFrameEvent();          // into event; false when nothing is left
 void handleEvent();
 
 // Heart (heart.cpp).

@@ -211,6 +211,7 @@ TEST_P(FuzzBattles, EveryFrameStaysInRange) {
   const double fps = GetParam();
   int battles = settingFromEnvironment("KESTRUNE_FUZZ_BATTLES", DEFAULT_BATTLES);
   int firstSeed = settingFromEnvironment("KESTRUNE_FUZZ_FIRST_SEED", 1);
+  ASSERT_GE(battles, 1) << "KESTRUNE_FUZZ_BATTLES is a number of battles";
   const char* const ENDINGS[] = {"a quit", "Enter on the game-over screen", "the frame limit"};
   int endings[3] = {0, 0, 0};
   int gameOvers = 0;
