@@ -192,6 +192,7 @@ bool slotHoldsItem(int page, int slot);
 void moveItemCursor(int keyCode);
 
 // Input and turns (input.cpp).
+void ignoreUnusedEventTypes();  // right after SDL_Init
 void handleEvent();
 
 // Heart (heart.cpp).

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 std::vector<std::string> logLines;
@@ -75,13 +76,16 @@ int queuedEvents() {
 }
 
 int runUntilTaken() {
+  int queued = queuedEvents();
   int taken = -1;
-  for (int frames = 0; queuedEvents() > 0 && frames < 12; frames++) {
+  int frames = 0;
+  for (; queuedEvents() > 0 && frames < 12; frames++) {
     haltSounds();
     taken = static_cast<int>(frameCount);  // the key tests run far below 2^31 frames
     runFrames(1);
   }
   EXPECT_EQ(queuedEvents(), 0) << "events left in the queue";
+  EXPECT_EQ(frames, queued) << "one event taken on each frame";
   return taken;
 }
 
@@ -239,6 +243,16 @@ SDL_Texture* makeSolidTexture(int w, int h, SDL_Color colour) {
   SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
   SDL_FreeSurface(surface);
   return texture;
+}
+
+const std::vector<double> TRIED_RATES = {60.0, 30.0, 75.0, 59.94, 144.0, 6.0};
+
+std::string triedRateName(const testing::TestParamInfo<double>& param) {
+  char text[32];
+  std::snprintf(text, sizeof text, "Fps%g", param.param);
+  std::string name = text;
+  std::replace(name.begin(), name.end(), '.', '_');
+  return name;
 }
 
 bool leaksOnPurpose = false;

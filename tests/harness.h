@@ -29,17 +29,17 @@ void pushKeyUp(SDL_Keycode key);
 void pushQuit();
 // The number of events waiting in SDL's queue.
 int queuedEvents();
-// Run frames until no event is left in the queue (at most 12 frames; expects
-// the queue empty then) and return the frame that took the last one. SDL's
-// poll ends its cycle after a frame that took an event, so the next frame
-// takes none and a key pushed then is taken a frame later. The sounds are
-// halted before each frame: playingSounds() then tells what that frame started.
+// Run frames until no event is left in the queue and return the frame that
+// took the last one. Every frame takes one event, so that is one frame per
+// queued event (expected; at most 12 frames). The sounds are halted before
+// each frame: playingSounds() then tells what that frame started.
 int runUntilTaken();
-// Push a key-down and run frames until it is taken; returns the taking frame.
+// Push a key-down and run frames until it is taken; returns the taking frame:
+// the very next frame when nothing else was queued.
 int pressKey(SDL_Keycode key);
 // pressKey for each key in turn.
 void pressKeys(const std::vector<SDL_Keycode>& keys);
-// Run frames until the start-up events (audio devices, window) are taken.
+// Run frames until the start-up events (the window's) are taken.
 void takeStartupEvents();
 
 // 0xAARRGGBB of one pixel of what the last frame drew.
@@ -102,6 +102,10 @@ template <class Case>
 std::string caseName(const testing::TestParamInfo<Case>& param) {
   return param.param.name;
 }
+
+// The frame rates a behaviour is tried at, and a case name for one ("Fps59_94").
+extern const std::vector<double> TRIED_RATES;
+std::string triedRateName(const testing::TestParamInfo<double>& param);
 
 // A failing start-up or texture maker ends the process at once and releases
 // nothing, on purpose: a test of such an exit sets this in the exiting child

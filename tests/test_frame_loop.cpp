@@ -172,12 +172,14 @@ static void dropStartupEvents() {
 TEST(FrameLoop, QuitTakesEffectAtTheTopOfTheNextPassAfterTheSleep) {
   startGame(10.0);  // a 100 ms budget, well above the work of a frame
   dropStartupEvents();
-  // Four key releases, then the quit: one event per pass, so five passes.
+  // Four key releases, then the quit: the quit goes before them, so one pass,
+  // and the releases are left in the queue.
   for (int i = 0; i < 4; i++) pushKeyUp(SDLK_x);
   pushQuit();
   runFrameLoop();
   EXPECT_TRUE(quitRequested);
-  EXPECT_EQ(frameCount, 5);
+  EXPECT_EQ(frameCount, 1);
+  EXPECT_EQ(queuedEvents(), 4);
   // The last pass slept out its budget although the quit came in it: the
   // whole-frame time includes a sleep of at least floor(budget - work) ms.
   EXPECT_GE(frameMs, frameBudgetMs() - 1.0);
@@ -189,9 +191,13 @@ TEST(FrameLoop, QuitTakesEffectAtTheTopOfTheNextPassAfterTheSleep) {
 TEST(FrameLoop, NegativeRateRunsUnpacedUntilQuit) {
   startGame(-60.0);
   dropStartupEvents();
+  // The first pass ends the battle; Enter, behind 30 key releases taken one
+  // per pass, then ends the game on the 31st.
+  hp = 0.0;
   for (int i = 0; i < 30; i++) pushKeyUp(SDLK_x);
-  pushQuit();
+  pushKeyDown(SDLK_RETURN);
   runFrameLoop();
+  EXPECT_EQ(phase, PHASE_GAME_OVER);
   EXPECT_EQ(frameCount, 31);
   EXPECT_GT(measuredFps, 0.0);
 }
@@ -228,16 +234,13 @@ TEST(FrameLoop, FirstPassSeesFrameZeroAndNoMeasuredRate) {
 // zero; the sanitizer build proves there is no undefined behaviour anywhere.
 class EveryAcceptedRate : public ::testing::TestWithParam<double> {};
 
-// Push a key-down and run frames until a frame has taken it (after a frame
-// that took an event, SDL's poll may hand the next frame nothing). Unlike the
-// harness's pressKey, this waits for the key-down alone, at most four frames.
+// Push a key-down and run one frame: that frame takes it.
 static void press(SDL_Keycode key) {
   pushKeyDown(key);
-  for (int i = 0; i < 4; i++) {
-    runFrames(1);
-    if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_KEYDOWN) == 0) return;
+  runFrames(1);
+  if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_KEYDOWN) != 0) {
+    ADD_FAILURE() << "the key-down was not taken by the next frame";
   }
-  ADD_FAILURE() << "the key-down was never taken";
 }
 
 TEST_P(EveryAcceptedRate, PlaysTheWholeBattle) {

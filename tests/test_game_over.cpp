@@ -262,7 +262,7 @@ TEST(GameOverKeys, EnterEndsTheFrameLoopAndShutdownFollows) {
   int64_t before = frameCount;
   runFrameLoop();
   EXPECT_TRUE(quitRequested);
-  EXPECT_LE(frameCount - before, 2);
+  EXPECT_EQ(frameCount - before, 1) << "the first pass takes Enter";
   EXPECT_EQ(queuedEvents(), 0);
   shutdownGame();
   ASSERT_FALSE(logLines.empty());

@@ -25,7 +25,7 @@ int release(SDL_Keycode key) {
   return runUntilTaken();
 }
 
-// The first enemy turn with the start-up events (audio devices, window) taken.
+// The first enemy turn with the start-up event (the window shown) taken.
 void startEnemyTurn(double fps = 60.0) {
   startGame(fps);
   takeStartupEvents();
@@ -178,11 +178,8 @@ TEST_P(HeartDiagonal, TwoArrowsOfDifferentAxesMoveOnBothAtOnce) {
   EXPECT_EQ(heartPos.y, 366.0f + 3.0f * c.dy);
   pushKeyDown(c.horizontal);
   float x = heartPos.x, y = heartPos.y;
-  while (queuedEvents() > 0) {  // an idle frame first still moves the held one
-    x = heartPos.x;
-    y = heartPos.y;
-    runFrames(1);
-  }
+  runFrames(1);
+  ASSERT_EQ(queuedEvents(), 0) << "taken by the next frame";
   EXPECT_EQ(heartPos.x, x + 3.0f * c.dx);
   EXPECT_EQ(heartPos.y, y + 3.0f * c.dy);
   runFrames(1);
@@ -209,10 +206,8 @@ TEST(HeartHeldKeys, TheNewerOfTwoOppositeArrowsWinsAndReleasingItStops) {
   EXPECT_EQ(heartPos.x, 394.0f - 9.0f);
   pushKeyDown(RIGHT);  // Left is still held down on the keyboard
   float x = heartPos.x;
-  while (queuedEvents() > 0) {
-    x = heartPos.x;
-    runFrames(1);
-  }
+  runFrames(1);
+  ASSERT_EQ(queuedEvents(), 0) << "taken by the next frame";
   EXPECT_EQ(heartPos.x, x + 3.0f) << "turns right on the frame Right is taken";
   EXPECT_FALSE(heldKeys[LEFT]);
   runFrames(1);
@@ -241,11 +236,8 @@ TEST_P(HeartOpposite, PressingTheOppositeArrowReleasesTheHeldOne) {
   pressKey(c.held);
   pushKeyDown(c.pressed);
   float x = heartPos.x, y = heartPos.y;
-  while (queuedEvents() > 0) {
-    x = heartPos.x;
-    y = heartPos.y;
-    runFrames(1);
-  }
+  runFrames(1);
+  ASSERT_EQ(queuedEvents(), 0) << "taken by the next frame";
   EXPECT_EQ(heartPos.x, x + 3.0f * c.dx);
   EXPECT_EQ(heartPos.y, y + 3.0f * c.dy);
   EXPECT_FALSE(heldKeys[c.held]);

@@ -365,7 +365,7 @@ TEST(InputItem, EnterOnTheDescriptionHandsTheTurnToTheEnemy) {
 
 TEST(InputEvents, ABurstOfKeyDownsTakesOneFrameEach) {
   startPlayerTurn();
-  pressKey(RIGHT);  // leaves SDL's end-of-poll marker ahead of the burst
+  pressKey(RIGHT);  // the frame before the burst took an event too
   const int burst = 10;
   for (int i = 0; i < burst; i++) pushKeyDown(RIGHT);
   int taken = 0;
@@ -387,6 +387,7 @@ TEST(InputEvents, ABurstOfKeyDownsTakesOneFrameEach) {
     }
   }
   EXPECT_EQ(taken, burst);
+  EXPECT_EQ(firstTaking, frameCount - burst - 5) << "the first key on the first frame after the push";
   EXPECT_EQ(lastTaking - firstTaking + 1, burst) << "one event on each of ten consecutive frames";
   EXPECT_EQ(menuChoice, (1 + burst) % 4 + 1);
 }
@@ -398,11 +399,7 @@ TEST(InputEvents, PressAndReleaseInOneFrameAreTakenOnTwoConsecutiveFrames) {
   float x = heartPos.x;
   pushKeyDown(RIGHT);
   pushKeyUp(RIGHT);
-  int frames = 0;
-  while (queuedEvents() == 2 && frames < 3) {  // SDL's end-of-poll marker may come first
-    runFrames(1);
-    frames++;
-  }
+  runFrames(1);
   ASSERT_EQ(queuedEvents(), 1);
   EXPECT_TRUE(heldKeys[RIGHT]);
   EXPECT_EQ(heartPos.x, x + 3.0f) << "the key-down alone: the heart stepped";
@@ -446,14 +443,161 @@ TEST(InputEvents, AnAutoRepeatedArrowInTheEnemyTurnTurnsTheHeart) {
   runFrames(2);
   pushRepeatedKeyDown(RIGHT);
   float x = heartPos.x;
-  for (int frames = 0; queuedEvents() > 0 && frames < 3; frames++) {
-    x = heartPos.x;  // an idle frame before it still steps the held Left
-    runFrames(1);
-  }
+  runFrames(1);
+  EXPECT_EQ(queuedEvents(), 0);
   EXPECT_TRUE(heldKeys[RIGHT]);
   EXPECT_FALSE(heldKeys[LEFT]);
   EXPECT_EQ(heartPos.x, x + 3.0f);
 }
+
+class InputSteadyStream : public testing::TestWithParam<double> {};
+
+// One Right pushed before each of 30 frames: every frame takes its key and
+// nothing backs up.
+TEST_P(InputSteadyStream, EveryFrameTakesItsKey) {
+  startPlayerTurn(GetParam());
+  const int frames = 30;
+  int taken = 0;
+  for (int i = 0; i < frames; i++) {
+    int choice = menuChoice;
+    pushKeyDown(RIGHT);
+    runFrames(1);
+    if (menuChoice == choice % 4 + 1) taken++;
+    EXPECT_EQ(queuedEvents(), 0) << "frame " << i;
+  }
+  EXPECT_EQ(taken, frames);
+  EXPECT_EQ(menuChoice, frames % 4 + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Input, InputSteadyStream, testing::ValuesIn(TRIED_RATES), triedRateName);
+
+TEST(InputEvents, AKeyPushedRightAfterAFrameThatTookOneIsTakenByTheNextFrame) {
+  startPlayerTurn();
+  pressKey(RIGHT);
+  pushKeyDown(RIGHT);
+  EXPECT_EQ(soundsOfNextFrame(), std::vector<std::string>{"menumove"});
+  EXPECT_EQ(queuedEvents(), 0);
+  EXPECT_EQ(menuChoice, CHOICE_ITEM);
+  EXPECT_EQ(event.type, static_cast<Uint32>(SDL_KEYDOWN));
+  EXPECT_EQ(event.key.keysym.sym, RIGHT);
+  // A frame with nothing to take leaves the last event taken where it was.
+  runFrames(1);
+  EXPECT_EQ(event.type, static_cast<Uint32>(SDL_KEYDOWN));
+  EXPECT_EQ(event.key.keysym.sym, RIGHT);
+  EXPECT_EQ(menuChoice, CHOICE_ITEM);
+}
+
+TEST(InputEvents, AKeyPushedInTheEnemyTurnStepsTheHeartOnTheNextFrame) {
+  startGame();
+  takeStartupEvents();
+  for (int i = 0; i < 5; i++) {
+    pushKeyDown(i % 2 == 0 ? UP : DOWN);
+    float y = heartPos.y;
+    runFrames(1);
+    EXPECT_EQ(queuedEvents(), 0);
+    EXPECT_EQ(heartPos.y, y + (i % 2 == 0 ? -3.0f : 3.0f)) << "key " << i;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Only quit, keys and the window's events enter the queue; a quit goes first.
+// ---------------------------------------------------------------------------
+
+// One of every kind the game never acts on, as a driver would queue them.
+const std::vector<Uint32> UNUSED_TYPES = {
+    SDL_MOUSEMOTION,     SDL_MOUSEBUTTONDOWN,      SDL_MOUSEBUTTONUP,       SDL_MOUSEWHEEL,
+    SDL_TEXTINPUT,       SDL_TEXTEDITING,          SDL_TEXTEDITING_EXT,     SDL_KEYMAPCHANGED,
+    SDL_FINGERDOWN,      SDL_FINGERMOTION,         SDL_FINGERUP,            SDL_MULTIGESTURE,
+    SDL_JOYAXISMOTION,   SDL_JOYBUTTONDOWN,        SDL_JOYDEVICEADDED,      SDL_CONTROLLERAXISMOTION,
+    SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLERDEVICEADDED, SDL_CONTROLLERSENSORUPDATE,
+    SDL_AUDIODEVICEADDED, SDL_AUDIODEVICEREMOVED, SDL_DISPLAYEVENT,        SDL_CLIPBOARDUPDATE,
+    SDL_DROPBEGIN,       SDL_DROPCOMPLETE,         SDL_SENSORUPDATE,        SDL_APP_LOWMEMORY,
+    SDL_LOCALECHANGED,   SDL_RENDER_TARGETS_RESET, SDL_POLLSENTINEL};
+
+TEST(InputUnusedEvents, AreIgnoredAndTextInputIsOff) {
+  startGame();
+  for (Uint32 type : UNUSED_TYPES) {
+    EXPECT_EQ(SDL_EventState(type, SDL_QUERY), SDL_IGNORE) << "type 0x" << std::hex << type;
+  }
+  for (Uint32 type : {SDL_QUIT, SDL_KEYDOWN, SDL_KEYUP, SDL_WINDOWEVENT}) {
+    EXPECT_EQ(SDL_EventState(type, SDL_QUERY), SDL_ENABLE) << "type 0x" << std::hex << type;
+  }
+  EXPECT_FALSE(SDL_IsTextInputActive()) << "still off once the window is made";
+  // Start-up leaves only the window's own events: the audio devices found
+  // when SDL started are not queued.
+  SDL_PumpEvents();
+  EXPECT_GT(queuedEvents(), 0);
+  EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT),
+            queuedEvents());
+}
+
+// Mouse motion as SDL's own driver makes it: the moves never enter the queue.
+TEST(InputUnusedEvents, MouseMovesOverTheWindowDoNotHoldUpAKey) {
+  startPlayerTurn();
+  for (int i = 0; i < 50; i++) SDL_WarpMouseInWindow(window, 100 + 7 * i, 100 + 5 * i);
+  SDL_PumpEvents();
+  EXPECT_EQ(queuedEvents(), 0) << "no move was queued";
+  pushKeyDown(RIGHT);
+  EXPECT_EQ(soundsOfNextFrame(), std::vector<std::string>{"menumove"});
+  EXPECT_EQ(menuChoice, CHOICE_ACT);
+}
+
+void pushEventOfType(Uint32 type) {
+  SDL_Event e{};
+  e.type = type;
+  SDL_PushEvent(&e);
+}
+
+class InputUnusedBurst : public testing::TestWithParam<double> {};
+
+// A burst of mouse and text events queued ahead of a key (SDL_PushEvent
+// queues a type even when it is ignored): the next frame takes the key, and
+// the burst goes with it.
+TEST_P(InputUnusedBurst, AKeyBehindItIsTakenByTheNextFrame) {
+  startPlayerTurn(GetParam());
+  for (int i = 0; i < 40; i++) {
+    pushEventOfType(SDL_MOUSEMOTION);
+    pushEventOfType(SDL_TEXTINPUT);
+  }
+  for (Uint32 type : UNUSED_TYPES) pushEventOfType(type);
+  pushKeyDown(RIGHT);
+  ASSERT_GT(queuedEvents(), 80);
+  EXPECT_EQ(soundsOfNextFrame(), std::vector<std::string>{"menumove"});
+  EXPECT_EQ(menuChoice, CHOICE_ACT);
+  EXPECT_EQ(queuedEvents(), 0);
+  EXPECT_EQ(event.type, static_cast<Uint32>(SDL_KEYDOWN));
+  // In the enemy's turn the key steers the heart on the next frame as well.
+  pressKeys({RIGHT, ENTER, ENTER, ENTER});  // ITEM, the first item, its text left
+  ASSERT_EQ(phase, PHASE_ENEMY);
+  runFrames(1);
+  for (int i = 0; i < 40; i++) pushEventOfType(SDL_MOUSEMOTION);
+  pushKeyDown(UP);
+  float y = heartPos.y;
+  runFrames(1);
+  EXPECT_EQ(heartPos.y, y - static_cast<float>(heartSpeed));
+  EXPECT_EQ(queuedEvents(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Input, InputUnusedBurst, testing::ValuesIn(TRIED_RATES), triedRateName);
+
+class InputQuitFirst : public testing::TestWithParam<double> {};
+
+// The close button (or SIGTERM) behind 100 queued keys: the frame loop ends
+// after its next pass, which took the quit and nothing else.
+TEST_P(InputQuitFirst, AQuitBehindAHundredKeysEndsTheLoopOnTheNextFrame) {
+  startPlayerTurn(GetParam());
+  for (int i = 0; i < 100; i++) pushKeyDown(RIGHT);
+  pushQuit();
+  int64_t before = frameCount;
+  runFrameLoop();
+  EXPECT_TRUE(quitRequested);
+  EXPECT_EQ(frameCount, before + 1);
+  EXPECT_EQ(event.type, static_cast<Uint32>(SDL_QUIT));
+  EXPECT_EQ(menuChoice, CHOICE_FIGHT) << "no key was taken";
+  EXPECT_EQ(queuedEvents(), 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(Input, InputQuitFirst, testing::ValuesIn(TRIED_RATES), triedRateName);
 
 // ---------------------------------------------------------------------------
 // The opening enemy turn lasts two seconds.
@@ -552,9 +696,11 @@ TEST_P(InputCloseWindow, RequestsTheEndAfterThisFrame) {
   ASSERT_FALSE(quitRequested);
   Snapshot expected = snapshot();
   expected.quitRequested = true;
+  for (int i = 0; i < 100; i++) pushKeyDown(ENTER);  // a backlog the quit goes before
   pushQuit();
-  runUntilTaken();
+  runFrames(1);
   EXPECT_EQ(snapshot(), expected);
+  EXPECT_EQ(queuedEvents(), 100);
 }
 
 INSTANTIATE_TEST_SUITE_P(Input, InputCloseWindow,

@@ -83,6 +83,7 @@ bool hasNativeFramebuffer(const std::string& driver) {
 void initGame() {
   std::srand(static_cast<unsigned>(std::time(nullptr)));
   if (SDL_Init(SDL_INIT_EVERYTHING) != 0) fatalSdlError(-1);
+  ignoreUnusedEventTypes();
   if (Mix_Init(MIX_INIT_OGG) == 0) fatalSdlError(-7);
   refuseInvisibleVideo();
   openAudioDevice();
