@@ -1,21 +1,29 @@
 # Shared by the window test, the screenshots and the benchmark: a private X
 # server and helpers to look at what the game's window shows.
 
-# Starts Xvfb on a free display and exports DISPLAY; stops it on exit.
+# Starts Xvfb on a free display and exports DISPLAY; stops it on exit. Xvfb
+# picks the display itself (-displayfd) and writes its number once it is
+# ready, so two scripts starting at the same moment never share one.
 start_xvfb() {
-  local n
-  for n in $(seq 90 140); do
-    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp > /dev/null 2>&1 &
-    XVFB_PID=$!
-    export DISPLAY=":$n"
-    for _ in $(seq 50); do
-      xdpyinfo > /dev/null 2>&1 && { trap 'kill $XVFB_PID 2>/dev/null' EXIT; return 0; }
-      sleep 0.1
-    done
-    kill "$XVFB_PID" 2>/dev/null
+  local ready n=""
+  ready=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> "$ready" > /dev/null 2>&1 &
+  XVFB_PID=$!
+  for _ in $(seq 100); do  # one write of "N\n" once the server is up
+    n=$(head -n 1 "$ready")
+    [ -n "$n" ] && break
+    sleep 0.1
   done
-  echo "no free display for Xvfb" >&2
+  rm -f "$ready"
+  if [ -n "$n" ]; then
+    export DISPLAY=":$n"
+    if xdpyinfo > /dev/null 2>&1; then
+      trap 'kill $XVFB_PID 2>/dev/null' EXIT
+      return 0
+    fi
+  fi
+  kill "$XVFB_PID" 2>/dev/null
+  echo "Xvfb did not start" >&2
   return 1
 }
 
