@@ -8,14 +8,7 @@
 #include <fstream>
 
 #ifdef __linux__
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <sstream>
-#include <thread>
+#include "game_process.h"
 #endif
 
 #include "harness.h"
@@ -134,75 +127,6 @@ TEST(EnterDataFolder, WithNoneStaysAndNamesEveryFolderItLookedIn) {
 // The real executable, started from different folders
 // ---------------------------------------------------------------------------
 
-constexpr int IMAGE_COUNT = 21;
-
-static std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-static int countOf(const std::string& text, const std::string& part) {
-  int count = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) count++;
-  return count;
-}
-
-struct GameRun {
-  int status = -1;  // the exit status, 0 to 255; -1 if killed by a signal
-  std::string out, err;
-};
-
-// Runs the executable in the working directory with the dummy drivers. When
-// all images are loaded and a second of frames has run, it gets SIGTERM,
-// the quit of an orderly end; a run that fails start-up ends by itself (and
-// releases nothing, so a sanitizer build is told not to look for leaks).
-static GameRun runExecutable(const fs::path& exe, const fs::path& workingDir, const fs::path& logs,
-                         bool failsStartUp) {
-  fs::path outFile = logs / "stdout.txt", errFile = logs / "stderr.txt";
-  pid_t pid = fork();
-  if (pid == 0) {
-    int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (out < 0 || err < 0 || chdir(workingDir.c_str()) != 0) _exit(120);
-    dup2(out, STDOUT_FILENO);
-    dup2(err, STDERR_FILENO);
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    if (failsStartUp) {
-      const char* options = getenv("ASAN_OPTIONS");
-      std::string asan = options == nullptr ? "" : std::string(options) + ":";
-      setenv("ASAN_OPTIONS", (asan + "detect_leaks=0").c_str(), 1);
-    }
-    execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
-    _exit(121);
-  }
-  GameRun run;
-  if (pid < 0) return run;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  bool signalled = false;
-  int wstatus = 0;
-  while (waitpid(pid, &wstatus, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &wstatus, 0);
-      ADD_FAILURE() << "the game did not end within a minute";
-      break;
-    }
-    if (!signalled && countOf(readFile(errFile), "Loading picture file") == IMAGE_COUNT) {
-      std::this_thread::sleep_for(std::chrono::seconds(1));
-      kill(pid, SIGTERM);
-      signalled = true;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-  run.out = readFile(outFile);
-  run.err = readFile(errFile);
-  return run;
-}
-
 // The layouts the executable is started in, under a fresh temporary folder t:
 // the build tree's executable as it is; or a copy of it (SDL finds a copy's
 // own folder) in t/kit/bin, with t/kit/share/kestrune/resources linked to the
@@ -248,7 +172,7 @@ TEST_P(StartedFrom, FindsItsFilesOrSaysWhereItLooked) {
                         : c.workingDir == "/"   ? fs::path("/")
                                                 : t / c.workingDir;
 
-  GameRun run = runExecutable(exe, workingDir, t, c.status != 0);
+  GameRun run = runGameProcess(exe, workingDir, t, {}, c.status == 0);
   EXPECT_EQ(run.status, c.status) << run.out << run.err;
   // The asset paths stay relative to the folder the game moved into.
   EXPECT_EQ(run.err.rfind("INFO: SET_FPS -> 60.000000\n", 0), 0u) << run.err;

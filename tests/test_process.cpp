@@ -18,6 +18,7 @@
 #include <thread>
 #include <tuple>
 
+#include "game_process.h"
 #include "harness.h"
 
 namespace fs = std::filesystem;
@@ -35,99 +36,9 @@ static void copyResources(const fs::path& folder, const std::string& removed = "
   }
 }
 
-static std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-static int countOf(const std::string& text, const std::string& part) {
-  int count = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) count++;
-  return count;
-}
-
-struct GameRun {
-  bool exited = false;
-  int status = -1;  // the exit status as the parent sees it, 0 to 255
-  int signal = 0;   // the signal that ended it, if one did
-  std::string out, err;
-  double secondsAfterSigterm = -1.0;  // from SIGTERM to the end, when sent
-};
-
-// Environment variables for the game on top of the headless drivers; an
-// empty value removes the variable.
-using Environment = std::vector<std::pair<std::string, std::string>>;
-
-constexpr int IMAGE_COUNT = 21;
-
-// Starts the game in the folder with the arguments and headless drivers;
-// standard output and standard error go to files of their own. With
-// terminate set, once every image is loaded and a second of frames has run,
-// the game gets SIGTERM; without it the run is expected to fail start-up,
-// which releases nothing, so a sanitizer build is told not to check leaks.
 static GameRun runGame(const fs::path& folder, const std::vector<std::string>& args,
                        bool terminate = false, const Environment& environment = {}) {
-  fs::path outFile = folder / "stdout.txt", errFile = folder / "stderr.txt";
-  std::vector<std::string> storage = {KESTRUNE_EXE};
-  storage.insert(storage.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& s : storage) argv.push_back(s.data());
-  argv.push_back(nullptr);
-
-  pid_t pid = fork();
-  if (pid == 0) {
-    int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (out < 0 || err < 0 || chdir(folder.c_str()) != 0) _exit(120);
-    dup2(out, STDOUT_FILENO);
-    dup2(err, STDERR_FILENO);
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    for (const auto& [name, value] : environment) {
-      if (value.empty()) unsetenv(name.c_str());
-      else setenv(name.c_str(), value.c_str(), 1);
-    }
-    if (!terminate) {
-      const char* options = getenv("ASAN_OPTIONS");
-      std::string asan = options == nullptr ? "" : std::string(options) + ":";
-      setenv("ASAN_OPTIONS", (asan + "detect_leaks=0").c_str(), 1);
-    }
-    execv(argv[0], argv.data());
-    _exit(121);
-  }
-  GameRun run;
-  if (pid < 0) return run;
-  using Clock = std::chrono::steady_clock;
-  auto deadline = Clock::now() + std::chrono::seconds(60);
-  bool signalled = !terminate;
-  Clock::time_point sigtermAt{};
-  int wstatus = 0;
-  while (waitpid(pid, &wstatus, WNOHANG) == 0) {
-    if (Clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &wstatus, 0);
-      ADD_FAILURE() << "the game did not end within a minute";
-      break;
-    }
-    if (!signalled && countOf(readFile(errFile), "Loading picture file") == IMAGE_COUNT) {
-      std::this_thread::sleep_for(std::chrono::seconds(1));
-      kill(pid, SIGTERM);
-      sigtermAt = Clock::now();
-      signalled = true;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  if (terminate && signalled) {
-    run.secondsAfterSigterm = std::chrono::duration<double>(Clock::now() - sigtermAt).count();
-  }
-  run.exited = WIFEXITED(wstatus);
-  run.status = run.exited ? WEXITSTATUS(wstatus) : -1;
-  run.signal = WIFSIGNALED(wstatus) ? WTERMSIG(wstatus) : 0;
-  run.out = readFile(outFile);
-  run.err = readFile(errFile);
-  return run;
+  return runGameProcess(KESTRUNE_EXE, folder, folder, args, terminate, environment);
 }
 
 static void expectOrderlyEnd(const GameRun& run, const std::string& head);
