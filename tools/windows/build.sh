@@ -35,16 +35,13 @@ fi
 cache=${XDG_CACHE_HOME:-$HOME/.cache}/kestrune-windows
 packages=(zlib libpng1.6 freetype libsdl2 libsdl2-image libsdl2-ttf libsdl2-mixer googletest)
 
-# The version of a source package this Debian ships, from its .dsc's name
-# (which leaves out an epoch, as zlib's "1:").
-source_version() {
-  apt-get source --print-uris -qq "$1" | sed -n "s/^'[^']*' $1_\(.*\)\.dsc .*/\1/p" | head -n 1
-}
-
 stage "Source packages"
+# The version of each source package this Debian ships, from its .dsc's name
+# (which leaves out an epoch, as zlib's "1:"); one look-up for all of them.
+uris=$(apt-get source --print-uris -qq "${packages[@]}")
 versions=()
 for package in "${packages[@]}"; do
-  version=$(source_version "$package")
+  version=$(sed -n "s/^'[^']*' ${package}_\(.*\)\.dsc .*/\1/p" <<< "$uris" | head -n 1)
   [ -n "$version" ] || { echo "no source package $package" >&2; exit 1; }
   versions+=("$package=$version")
   folder=$cache/sources/${package}_$version

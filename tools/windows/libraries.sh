@@ -16,7 +16,7 @@ trap 'rm -rf "$work"' EXIT
 
 # One CMake project: configure, build, install into the prefix.
 build() {  # source folder, options...
-  local src=$1 name
+  local src=$1 name from=$SECONDS
   name=$(basename "$src")
   shift
   cmake -S "$src" -B "$work/build-$name" -G Ninja -Wno-dev -DCMAKE_BUILD_TYPE=Release \
@@ -25,52 +25,75 @@ build() {  # source folder, options...
     { cat "$work/$name.log"; return 1; }
   cmake --build "$work/build-$name" --target install >> "$work/$name.log" 2>&1 ||
     { tail -n 60 "$work/$name.log"; return 1; }
-  echo "  built $name ($form)"
+  echo "  built $name ($form, $((SECONDS - from)) s)"
 }
 
 tree() { echo "$trees/$1"; }  # the extracted tree of a source package
 
-# zlib: Debian's tree has no win32/ folder (the DLL's resource file), so
-# only the static library is built and installed by hand.
-zlib=$(tree zlib)
-cmake -S "$zlib" -B "$work/zlib" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DKESTRUNE_WIN_PREFIX="$prefix" > "$work/zlib.log" 2>&1 ||
-  { cat "$work/zlib.log"; exit 1; }
-cmake --build "$work/zlib" --target zlibstatic >> "$work/zlib.log" 2>&1 || { tail -n 60 "$work/zlib.log"; exit 1; }
-mkdir -p "$prefix/lib" "$prefix/include"
-cp "$work/zlib/libzlibstatic.a" "$prefix/lib/libz.a"
-cp "$zlib/zlib.h" "$work/zlib/zconf.h" "$prefix/include/"
-echo "  built zlib ($form)"
-
 zlib_here=(-DZLIB_LIBRARY="$prefix/lib/libz.a" -DZLIB_INCLUDE_DIR="$prefix/include")
-build "$(tree libpng1.6)" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
-  "${zlib_here[@]}"
 
-# FreeType without zlib: its gzip module carries its own copy of inflate,
-# which clashes with libz.a in the one static exe; the game's font is a plain
-# .ttf. The option header is edited in a copy of the tree.
-cp -a "$(tree freetype)" "$work/freetype-src"
-sed -i 's|^#define FT_CONFIG_OPTION_USE_ZLIB$|/* #undef FT_CONFIG_OPTION_USE_ZLIB */|' \
-  "$work/freetype-src/include/freetype/config/ftoption.h"
-grep -q '#undef FT_CONFIG_OPTION_USE_ZLIB' "$work/freetype-src/include/freetype/config/ftoption.h"
-build "$work/freetype-src" -DBUILD_SHARED_LIBS=OFF -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON \
-  -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
+# zlib, libpng and FreeType, one after the other.
+codecs() {
+  # zlib: Debian's tree has no win32/ folder (the DLL's resource file), so
+  # only the static library is built and installed by hand.
+  local zlib from=$SECONDS
+  zlib=$(tree zlib)
+  cmake -S "$zlib" -B "$work/zlib" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DKESTRUNE_WIN_PREFIX="$prefix" > "$work/zlib.log" 2>&1 ||
+    { cat "$work/zlib.log"; return 1; }
+  cmake --build "$work/zlib" --target zlibstatic >> "$work/zlib.log" 2>&1 ||
+    { tail -n 60 "$work/zlib.log"; return 1; }
+  mkdir -p "$prefix/lib" "$prefix/include"
+  cp "$work/zlib/libzlibstatic.a" "$prefix/lib/libz.a"
+  cp "$zlib/zlib.h" "$work/zlib/zconf.h" "$prefix/include/"
+  echo "  built zlib ($form, $((SECONDS - from)) s)"
 
-build "$(tree libsdl2)" -DSDL_SHARED=$shared -DSDL_STATIC=$static -DSDL_TEST=OFF
+  build "$(tree libpng1.6)" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF \
+    -DPNG_EXECUTABLES=OFF "${zlib_here[@]}" || return 1
+
+  # FreeType without zlib: its gzip module carries its own copy of inflate,
+  # which clashes with libz.a in the one static exe; the game's font is a
+  # plain .ttf. The option header is edited in a copy of the tree.
+  cp -a "$(tree freetype)" "$work/freetype-src"
+  sed -i 's|^#define FT_CONFIG_OPTION_USE_ZLIB$|/* #undef FT_CONFIG_OPTION_USE_ZLIB */|' \
+    "$work/freetype-src/include/freetype/config/ftoption.h"
+  grep -q '#undef FT_CONFIG_OPTION_USE_ZLIB' "$work/freetype-src/include/freetype/config/ftoption.h" ||
+    return 1
+  build "$work/freetype-src" -DBUILD_SHARED_LIBS=OFF -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON \
+    -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
+}
+
+# Waits for background builds; fails if any failed.
+wait_all() {
+  local job failed=0
+  for job in "$@"; do wait "$job" || failed=1; done
+  return $failed
+}
+
+# Each CMake configure step runs on one core (SDL2's takes over a minute),
+# so what does not depend on each other is built at the same time: the
+# codecs, SDL2 and GoogleTest, then the three libraries on top of them.
+codecs & codecs_job=$!
+build "$(tree libsdl2)" -DSDL_SHARED=$shared -DSDL_STATIC=$static -DSDL_TEST=OFF & sdl_job=$!
+jobs_started=("$codecs_job" "$sdl_job")
+if [ "$form" = static ]; then
+  build "$(tree googletest)" -DBUILD_GMOCK=OFF -DBUILD_SHARED_LIBS=OFF & jobs_started+=($!)
+fi
+wait_all "$codecs_job" "$sdl_job" || { wait; exit 1; }
 
 # Debian's +dfsg trees have no external/ folders: nothing vendored.
 build "$(tree libsdl2-image)" -DBUILD_SHARED_LIBS=$shared -DSDL2IMAGE_VENDORED=OFF \
   -DSDL2IMAGE_DEPS_SHARED=OFF -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_BACKEND_STB=OFF \
-  -DSDL2IMAGE_JPG=OFF "${zlib_here[@]}"
+  -DSDL2IMAGE_JPG=OFF "${zlib_here[@]}" & image_job=$!
 build "$(tree libsdl2-ttf)" -DBUILD_SHARED_LIBS=$shared -DSDL2TTF_VENDORED=OFF \
-  -DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_SAMPLES=OFF
+  -DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_SAMPLES=OFF & ttf_job=$!
 build "$(tree libsdl2-mixer)" -DBUILD_SHARED_LIBS=$shared -DSDL2MIXER_VENDORED=OFF \
   -DSDL2MIXER_DEPS_SHARED=OFF -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_VORBIS=STB \
   -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_FLAC_LIBFLAC=OFF -DSDL2MIXER_MOD=OFF \
-  -DSDL2MIXER_MIDI_FLUIDSYNTH=OFF -DSDL2MIXER_MP3_MPG123=OFF -DSDL2MIXER_CMD=OFF
+  -DSDL2MIXER_MIDI_FLUIDSYNTH=OFF -DSDL2MIXER_MP3_MPG123=OFF -DSDL2MIXER_CMD=OFF & mixer_job=$!
+wait_all "$image_job" "$ttf_job" "$mixer_job" "${jobs_started[@]:2}" || exit 1
 
 if [ "$form" = static ]; then
-  build "$(tree googletest)" -DBUILD_GMOCK=OFF -DBUILD_SHARED_LIBS=OFF
   # A static-only install of the three satellite libraries defines only the
   # "-static" targets (SDL2 itself aliases SDL2::SDL2): give the plain names.
   for lib in image ttf mixer; do
