@@ -135,6 +135,10 @@ for zip in "${zips[@]}"; do
   name=$(basename "$zip" .zip)
   echo "== $name under Wine"
   unzip -q "$zip" -d "$work/unpacked" || { check 1 "$name: unzip"; continue; }
+  # A console accompanies the window: the exe is built for the console subsystem.
+  headers=$(x86_64-w64-mingw32-objdump -p "$work/unpacked/$name/kestrune.exe")
+  grep -q '(Windows CUI)' <<< "$headers"
+  check $? "$name: a console-subsystem exe"
   run_game "$name" "$work/unpacked/$name" wine kestrune.exe || continue
   for screen in fight act; do
     different=$(differing_pixels "$work/linux-$screen.png" "$work/$name-$screen.png")
@@ -150,11 +154,42 @@ for zip in "${zips[@]}"; do
   fi
   tail -n 1 "$work/$name.shutdown" | grep -qx "INFO: SDL2 Quit"
   check $? "$name: the log ends with SDL2 Quit"
-  # The null device opens through Wine's WASAPI: no audio error in the log.
-  ! grep -q "audio endpoint" "$work/$name.err" "$work/$name.out"
+  # The null device opens through Wine's WASAPI: no audio error and no
+  # fallback to SDL's dummy audio driver in what the game printed.
+  ! grep -qi "audio endpoint\|audio format\|dummy" "$work/$name.err" "$work/$name.out"
   check $? "$name: the audio device opened"
   rm -rf "$work/unpacked"
 done
+# Without an audio device (no null ALSA device: Wine's WASAPI then finds no
+# endpoint) the game is to play silently on SDL's dummy audio driver. A build
+# from before that fallback exits -8 (248 to this Linux parent) instead: said,
+# not counted; anything else fails.
+echo "== without an audio device"
+zip=${zips[0]}
+name=$(basename "$zip" .zip)
+unzip -q "$zip" -d "$work/unpacked"
+rm "$HOME/.asoundrc"
+(cd "$work/unpacked/$name" && exec wine kestrune.exe > "$work/silent.out" 2> "$work/silent.err") &
+game=$!
+outcome=timeout
+for tries in $(seq 300); do
+  kill -0 "$game" 2> /dev/null || { wait "$game"; outcome="exit $?"; break; }
+  window=$(xdotool search --onlyvisible --name "^Kestrune" 2> /dev/null | head -n 1)
+  [ -n "$window" ] && { outcome=window; break; }
+  sleep 0.1
+done
+case "$outcome" in
+  window)
+    "$work/close_window" "$window"
+    wait_exit
+    check "$([ "$status" = 0 ]; echo $?)" "$name: plays without an audio device, closes with exit 0" \
+      "status $status" ;;
+  "exit 248")
+    echo "note: $name exits -8 without an audio device (no dummy-audio fallback in this build):" \
+      "\"$(tr -d '\r' < "$work/silent.out")\"" ;;
+  *) check 1 "$name: without an audio device" "$outcome"; kill -KILL "$game" 2> /dev/null ;;
+esac
+
 timeout 20 wineserver -k 2> /dev/null
 echo "$passes passed, $failures failed"
 [ "$failures" -eq 0 ]
