@@ -6,7 +6,7 @@
 set -uo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 build=$top/build-windows/static
-[ -f "$build/CTestTestfile.cmake" ] && [ -f "$build/tests/CTestTestfile.cmake" ] ||
+grep -qx 'KESTRUNE_TESTS:BOOL=ON' "$build/CMakeCache.txt" 2> /dev/null ||
   { echo "no Windows test build: run tools/windows/build.sh --tests first" >&2; exit 1; }
 
 . "$top/tools/xvfb-lib.sh"
@@ -29,4 +29,4 @@ timeout 60 wine cmd /c exit > /dev/null 2>&1
 
 # As test.sh does: the dummy drivers for every test program.
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 300 "$@"
+ctest --test-dir "$build" --output-on-failure --no-tests=error -j "$(nproc)" --timeout 300 "$@"
