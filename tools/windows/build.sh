@@ -69,10 +69,12 @@ build_libraries() {  # form
   trees=$(mktemp -d)
   for entry in "${versions[@]}"; do
     package=${entry%%=*}
-    dpkg-source -x "$cache/sources/${package}_${entry#*=}"/*.dsc "$trees/$package" > /dev/null 2>&1
+    dpkg-source -x "$cache/sources/${package}_${entry#*=}"/*.dsc "$trees/$package" > /dev/null 2>&1 ||
+      { echo "cannot unpack $package" >&2; return 1; }
   done
   rm -rf "$libs/$form"
-  bash "$here/libraries.sh" "$form" "$trees" "$libs/$form" "$here/toolchain.cmake"
+  # (called in a condition, where set -e does not act: each failure returns)
+  bash "$here/libraries.sh" "$form" "$trees" "$libs/$form" "$here/toolchain.cmake" || return 1
   rm -rf "$trees"
   touch "$libs/$form/.complete"
 }
@@ -82,8 +84,10 @@ build_libraries() {  # form
 stage "Libraries, DLL and static forms"
 build_libraries shared &
 shared_job=$!
-build_libraries static || { wait "$shared_job"; exit 1; }
-wait "$shared_job"
+static_ok=0
+build_libraries static || static_ok=1
+wait "$shared_job" || exit 1
+[ "$static_ok" -eq 0 ] || exit 1
 
 configure() {  # form, options...
   local form=$1
