@@ -2,11 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 
 std::vector<std::string> logLines;
 
@@ -27,8 +26,8 @@ static ::testing::Environment* const shutdownAfterTest =
     ::testing::AddGlobalTestEnvironment(new ShutdownAfterTest);
 
 void startGame(double fps) {
-  setenv("SDL_VIDEODRIVER", "dummy", 0);
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  setEnvironment("SDL_VIDEODRIVER", "dummy", false);
+  setEnvironment("SDL_AUDIODRIVER", "dummy", false);
   SDL_LogSetOutputFunction(captureLog, nullptr);
   targetFps = fps;
   initGame();
@@ -258,9 +257,31 @@ std::string triedRateName(const testing::TestParamInfo<double>& param) {
 bool leaksOnPurpose = false;
 extern "C" int __lsan_is_turned_off() { return leaksOnPurpose ? 1 : 0; }
 
+int exitCodeAsSeen(int code) {
+#ifdef _WIN32
+  return code;
+#else
+  return code & 0xFF;
+#endif
+}
+
+void setEnvironment(const std::string& name, const std::string& value, bool replace) {
+  if (!replace && std::getenv(name.c_str()) != nullptr) return;
+#ifdef _WIN32
+  _putenv_s(name.c_str(), value.c_str());
+#else
+  setenv(name.c_str(), value.c_str(), 1);
+#endif
+}
+
 TempDir::TempDir(const std::string& prefix) {
-  std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
-  path = mkdtemp(pattern.data());
+  std::random_device seed;
+  std::mt19937_64 random(seed());
+  std::filesystem::path base = std::filesystem::temp_directory_path();
+  // create_directory is false when the name is taken: draw another.
+  do {
+    path = base / (prefix + "-" + std::to_string(random() % 1000000000));
+  } while (!std::filesystem::create_directory(path));
 }
 
 TempDir::~TempDir() {

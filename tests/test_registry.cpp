@@ -241,7 +241,7 @@ static std::string writeRgbaPng(const fs::path& path, int w, const std::vector<U
                       static_cast<Uint8>(p), static_cast<Uint8>(p >> 24));
     }
   }
-  EXPECT_EQ(IMG_SavePNG(surface, path.c_str()), 0) << SDL_GetError();
+  EXPECT_EQ(IMG_SavePNG(surface, path.string().c_str()), 0) << SDL_GetError();
   SDL_FreeSurface(surface);
   return path.string();
 }
@@ -411,7 +411,7 @@ TEST(Recolouring, UnreadablePictureExitsLikeAMissingImage) {
           dup2(STDERR_FILENO, STDOUT_FILENO);  // so that the printed text can be matched
           loadRecolouredTexture(path, RED);
         },
-        ::testing::ExitedWithCode(174), ".+")
+        ::testing::ExitedWithCode(exitCodeAsSeen(-114514)), ".+")
         << path;
   }
   EXPECT_EXIT(
@@ -420,7 +420,7 @@ TEST(Recolouring, UnreadablePictureExitsLikeAMissingImage) {
         dup2(STDERR_FILENO, STDOUT_FILENO);
         loadRecolouredTexture(missing, RED);
       },
-      ::testing::ExitedWithCode(174), "nothing\\.png");
+      ::testing::ExitedWithCode(exitCodeAsSeen(-114514)), "nothing\\.png");
 }
 
 // ---------------------------------------------------------------------------
@@ -454,7 +454,7 @@ TEST(ImageMaker, MissingFileExitsWithItsCodeAndPrintsSdlsError) {
         dup2(STDERR_FILENO, STDOUT_FILENO);
         loadImageTexture("resources/none-such.png");
       },
-      ::testing::ExitedWithCode(174), "none-such\\.png");
+      ::testing::ExitedWithCode(exitCodeAsSeen(-114514)), "none-such\\.png");
 }
 
 TEST(TextMaker, EmptyTextOrNoFontGivesNullAndTheGameGoesOn) {

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing for a task: play, test,
-# bench or package.
+# bench, package or windows.
 set -euo pipefail
 
 build=(cmake g++ make pkg-config libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev)
@@ -15,13 +15,20 @@ test+=(dpkg-dev lintian desktop-file-utils appstream)
 bench=("${build[@]}" xvfb x11-utils xdotool imagemagick procps)
 # The Debian package: dpkg-buildflags and dpkg-shlibdeps (dpkg-dev).
 package=("${build[@]}" dpkg-dev)
+# The Windows cross-build (tools/windows): mingw-w64's posix compilers, the
+# source packages' tools, Wine, and for its smoke run the X tools and a C
+# compiler with Xlib for the window-closing helper.
+windows=(cmake ninja-build dpkg-dev zip g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
+         mingw-w64-x86-64-dev binutils-mingw-w64-x86-64 wine wine64 xvfb x11-utils xdotool
+         imagemagick gcc libx11-dev)
 
 case "${1:-}" in
   play) wanted=("${build[@]}") ;;
   test) wanted=("${test[@]}") ;;
   bench) wanted=("${bench[@]}") ;;
   package) wanted=("${package[@]}") ;;
-  *) echo "usage: $0 play|test|bench|package" >&2; exit 2 ;;
+  windows) wanted=("${windows[@]}") ;;
+  *) echo "usage: $0 play|test|bench|package|windows" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -1,0 +1,195 @@
+#!/usr/bin/env bash
+# The Windows zips under Wine, each unpacked and started from its own folder
+# in a private X server, with its own Wine prefix and a null ALSA device (so
+# Wine's real audio path opens): the window shows the game's title, the
+# status line and the buttons are drawn pixel for pixel as the Linux build
+# draws them in the same run, Right highlights ACT, and the window's close
+# message (WM_DELETE_WINDOW) ends the game with exit 0 and the same shutdown
+# log as on Linux. Every wait has a timeout.
+# usage: smoke.sh ZIP... (default: the two zips of tools/windows/build.sh)
+set -uo pipefail
+top=$(cd "$(dirname "$0")/../.." && pwd)
+linux_exe=${LINUX_EXE:-$top/build/kestrune}
+zips=("$@")
+[ ${#zips[@]} -gt 0 ] || zips=("$top"/build-windows/kestrune-*-win64*.zip)
+[ -f "${zips[0]}" ] || { echo "no zip: run tools/windows/build.sh first" >&2; exit 1; }
+bash "$top/tools/install-deps.sh" windows || exit 1
+
+if [ ! -x "$linux_exe" ]; then  # the Linux reference, built as play.sh builds it
+  bash "$top/tools/install-deps.sh" play || exit 1
+  cmake -S "$top" -B "$top/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null || exit 1
+  cmake --build "$top/build" -j "$(nproc)" --target kestrune || exit 1
+fi
+
+. "$top/tools/xvfb-lib.sh"
+start_xvfb || exit 1
+work=$(mktemp -d)
+export WINEPREFIX=$work/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+cleanup() {
+  timeout 20 wineserver -k 2> /dev/null
+  kill "$XVFB_PID" 2> /dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+gcc -O2 -o "$work/close_window" "$top/tools/windows/close_window.c" -lX11 || exit 1
+# Wine's audio goes through ALSA: a null default device plays into nothing.
+mkdir -p "$work/home"
+echo 'pcm.!default { type null }' > "$work/home/.asoundrc"
+export HOME=$work/home
+timeout 120 wineboot -i > /dev/null 2>&1 || { echo "FAIL: wineboot"; exit 1; }
+
+title="Kestrune 设计者：Quillon 开发者：Harrow17"
+region_x=130 region_y=455 region_w=545 region_h=95  # the status line and the buttons
+failures=0 passes=0
+check() {  # condition (0 or 1), what it shows, detail on failure
+  if [ "$1" -eq 0 ]; then echo "ok: $2"; passes=$((passes + 1))
+  else echo "FAIL: $2${3:+: $3}"; failures=$((failures + 1)); fi
+}
+
+# The game's window (its X id), once mapped, within 30 seconds.
+find_window() {
+  timeout 30 xdotool search --sync --onlyvisible --name "^Kestrune" 2> /dev/null | head -n 1
+}
+# Window pixel to "r,g,b", for the window at ($win_x, $win_y).
+window_pixel() { screen_pixel $((win_x + $1)) $((win_y + $2)); }
+# Waits up to 10 seconds for a window pixel to take a colour.
+wait_pixel() {  # x, y, r,g,b
+  local tries
+  for tries in $(seq 100); do
+    [ "$(window_pixel "$1" "$2")" = "$3" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+capture() {  # file: the region of the window
+  import -window root -crop "${region_w}x${region_h}+$((win_x + region_x))+$((win_y + region_y))" \
+    +repage "$1" 2> /dev/null
+}
+differing_pixels() {  # two pictures: the number of pixels that differ
+  compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1
+}
+# Waits up to 30 seconds for the game to end; sets status to its exit
+# status, or to "timeout" (and kills it).
+wait_exit() {
+  local tries
+  for tries in $(seq 300); do
+    if ! kill -0 "$game" 2> /dev/null; then
+      wait "$game"
+      status=$?
+      return
+    fi
+    sleep 0.1
+  done
+  kill -KILL "$game" 2> /dev/null
+  status=timeout
+}
+# The shutdown log: from the first destroyed texture to the end, without the
+# carriage returns of Windows' text-mode output.
+shutdown_log() { tr -d '\r' < "$1" | sed -n '/^INFO: Destroy Texture/,$p'; }
+
+# Runs one build in its folder, to the player's turn, then Right; leaves the
+# two captures in $work/NAME-fight.png and $work/NAME-act.png.
+run_game() {  # name, folder, command...
+  local name=$1 folder=$2 window geometry
+  shift 2
+  (cd "$folder" && exec "$@" > "$work/$name.out" 2> "$work/$name.err") &
+  game=$!
+  window=$(find_window)
+  if [ -z "$window" ]; then
+    check 1 "$name: the window appears"
+    kill -KILL "$game" 2> /dev/null
+    return 1
+  fi
+  geometry=$(xwininfo -id "$window")
+  win_x=$(sed -n 's/.*Absolute upper-left X: *//p' <<< "$geometry")
+  win_y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<< "$geometry")
+  local size
+  size=$(sed -n 's/.*Width: *//p' <<< "$geometry")x$(sed -n 's/.*Height: *//p' <<< "$geometry")
+  check "$([ "$size" = 800x600 ]; echo $?)" "$name: the window is 800 x 600" "$size"
+  local shown
+  shown=$(xdotool getwindowname "$window")
+  check "$([ "$shown" = "$title" ]; echo $?)" "$name: the window's title" "\"$shown\""
+  # The opening enemy turn lasts two seconds; then the heart is on FIGHT.
+  wait_pixel 155 520 255,0,0
+  check $? "$name: the player's turn, heart on FIGHT"
+  sleep 0.5  # the status line settles with the turn's first frames
+  capture "$work/$name-fight.png"
+  # With no window manager, Wine's window gets the keyboard only when given it.
+  xdotool windowfocus --sync "$window" 2> /dev/null
+  xdotool key Right
+  wait_pixel 295 520 255,0,0
+  check $? "$name: Right moves the heart to ACT"
+  sleep 0.5
+  capture "$work/$name-act.png"
+  "$work/close_window" "$window"
+  wait_exit
+  check "$([ "$status" = 0 ]; echo $?)" "$name: the close message ends it with exit 0" "status $status"
+}
+
+echo "== Linux reference"
+run_game linux "$top" env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$linux_exe"
+[ -s "$work/linux-act.png" ] || { echo "FAIL: no Linux reference"; exit 1; }
+shutdown_log "$work/linux.err" > "$work/linux.shutdown"
+
+for zip in "${zips[@]}"; do
+  name=$(basename "$zip" .zip)
+  echo "== $name under Wine"
+  unzip -q "$zip" -d "$work/unpacked" || { check 1 "$name: unzip"; continue; }
+  # A console accompanies the window: the exe is built for the console subsystem.
+  headers=$(x86_64-w64-mingw32-objdump -p "$work/unpacked/$name/kestrune.exe")
+  grep -q '(Windows CUI)' <<< "$headers"
+  check $? "$name: a console-subsystem exe"
+  run_game "$name" "$work/unpacked/$name" wine kestrune.exe || continue
+  for screen in fight act; do
+    different=$(differing_pixels "$work/linux-$screen.png" "$work/$name-$screen.png")
+    check "$([ "$different" = 0 ]; echo $?)" \
+      "$name: status line and buttons ($screen) as on Linux" "$different pixels differ"
+  done
+  shutdown_log "$work/$name.err" > "$work/$name.shutdown"
+  if [ -s "$work/$name.shutdown" ] && cmp -s "$work/linux.shutdown" "$work/$name.shutdown"; then
+    check 0 "$name: the whole shutdown log, as on Linux ($(wc -l < "$work/$name.shutdown") lines)"
+  else
+    check 1 "$name: the whole shutdown log, as on Linux"
+    diff "$work/linux.shutdown" "$work/$name.shutdown" | head -n 20
+  fi
+  tail -n 1 "$work/$name.shutdown" | grep -qx "INFO: SDL2 Quit"
+  check $? "$name: the log ends with SDL2 Quit"
+  # The null device opens through Wine's WASAPI: no audio error and no
+  # fallback to SDL's dummy audio driver in what the game printed.
+  ! grep -qi "audio endpoint\|audio format\|dummy" "$work/$name.err" "$work/$name.out"
+  check $? "$name: the audio device opened"
+  rm -rf "$work/unpacked"
+done
+# Without an audio device (no null ALSA device: Wine's WASAPI then finds no
+# endpoint) the game is to play silently on SDL's dummy audio driver. A build
+# from before that fallback exits -8 (248 to this Linux parent) instead: said,
+# not counted; anything else fails.
+echo "== without an audio device"
+zip=${zips[0]}
+name=$(basename "$zip" .zip)
+unzip -q "$zip" -d "$work/unpacked"
+rm "$HOME/.asoundrc"
+(cd "$work/unpacked/$name" && exec wine kestrune.exe > "$work/silent.out" 2> "$work/silent.err") &
+game=$!
+outcome=timeout
+for tries in $(seq 300); do
+  kill -0 "$game" 2> /dev/null || { wait "$game"; outcome="exit $?"; break; }
+  window=$(xdotool search --onlyvisible --name "^Kestrune" 2> /dev/null | head -n 1)
+  [ -n "$window" ] && { outcome=window; break; }
+  sleep 0.1
+done
+case "$outcome" in
+  window)
+    "$work/close_window" "$window"
+    wait_exit
+    check "$([ "$status" = 0 ]; echo $?)" "$name: plays without an audio device, closes with exit 0" \
+      "status $status" ;;
+  "exit 248")
+    echo "note: $name exits -8 without an audio device (no dummy-audio fallback in this build):" \
+      "\"$(tr -d '\r' < "$work/silent.out")\"" ;;
+  *) check 1 "$name: without an audio device" "$outcome"; kill -KILL "$game" 2> /dev/null ;;
+esac
+
+timeout 20 wineserver -k 2> /dev/null
+echo "$passes passed, $failures failed"
+[ "$failures" -eq 0 ]

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# The unit tests of the Windows build (tools/windows/build.sh --tests), run by
+# ctest through Wine (the toolchain file's CMAKE_CROSSCOMPILING_EMULATOR) with
+# SDL's dummy drivers, in a Wine prefix and an X server of their own.
+# usage: unit-tests.sh [ctest options...]
+set -uo pipefail
+top=$(cd "$(dirname "$0")/../.." && pwd)
+build=$top/build-windows/static
+grep -qx 'KESTRUNE_TESTS:BOOL=ON' "$build/CMakeCache.txt" 2> /dev/null ||
+  { echo "no Windows test build: run tools/windows/build.sh --tests first" >&2; exit 1; }
+
+. "$top/tools/xvfb-lib.sh"
+start_xvfb || exit 1
+work=$(mktemp -d)
+export WINEPREFIX=$work/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+cleanup() {
+  timeout 20 wineserver -k 2> /dev/null
+  kill "$XVFB_PID" 2> /dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+timeout 120 wineboot -i > /dev/null 2>&1 || { echo "FAIL: wineboot"; exit 1; }
+# A persistent wineserver and one finished program first: otherwise the
+# services Wine starts in the background inherit the pipe through which
+# CMake's test discovery reads the program's output, and discovery waits on
+# it until its timeout.
+wineserver -p
+timeout 60 wine cmd /c exit > /dev/null 2>&1
+
+# As test.sh does: the dummy drivers for every test program.
+export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+ctest --test-dir "$build" --output-on-failure --no-tests=error -j "$(nproc)" --timeout 300 "$@"
