@@ -161,9 +161,8 @@ for zip in "${zips[@]}"; do
   rm -rf "$work/unpacked"
 done
 # Without an audio device (no null ALSA device: Wine's WASAPI then finds no
-# endpoint) the game is to play silently on SDL's dummy audio driver. A build
-# from before that fallback exits -8 (248 to this Linux parent) instead: said,
-# not counted; anything else fails.
+# endpoint) the game plays silently on SDL's dummy audio driver, says so in
+# its log, and closes as usual.
 echo "== without an audio device"
 zip=${zips[0]}
 name=$(basename "$zip" .zip)
@@ -183,10 +182,9 @@ case "$outcome" in
     "$work/close_window" "$window"
     wait_exit
     check "$([ "$status" = 0 ]; echo $?)" "$name: plays without an audio device, closes with exit 0" \
-      "status $status" ;;
-  "exit 248")
-    echo "note: $name exits -8 without an audio device (no dummy-audio fallback in this build):" \
-      "\"$(tr -d '\r' < "$work/silent.out")\"" ;;
+      "status $status"
+    grep -q "No sound device could be opened (.*): playing without sound" "$work/silent.err"
+    check $? "$name: says it plays without sound" ;;
   *) check 1 "$name: without an audio device" "$outcome"; kill -KILL "$game" 2> /dev/null ;;
 esac
 
