@@ -63,31 +63,25 @@ libs=$cache/libs/$key
 echo "libraries: $libs"
 printf '%s\n' "${versions[@]}"
 
-build_libraries() {  # form
-  local form=$1 trees
-  [ -f "$libs/$form/.complete" ] && return 0
+# Both forms at once: libraries.sh builds what they share once.
+build_libraries() {
+  local trees
+  [ -f "$libs/shared/.complete" ] && [ -f "$libs/static/.complete" ] && return 0
   trees=$(mktemp -d)
   for entry in "${versions[@]}"; do
     package=${entry%%=*}
     dpkg-source -x "$cache/sources/${package}_${entry#*=}"/*.dsc "$trees/$package" > /dev/null 2>&1 ||
       { echo "cannot unpack $package" >&2; return 1; }
   done
-  rm -rf "$libs/$form"
+  rm -rf "$libs/shared" "$libs/static"
   # (called in a condition, where set -e does not act: each failure returns)
-  bash "$here/libraries.sh" "$form" "$trees" "$libs/$form" "$here/toolchain.cmake" || return 1
+  bash "$here/libraries.sh" "$trees" "$libs/shared" "$libs/static" "$here/toolchain.cmake" || return 1
   rm -rf "$trees"
-  touch "$libs/$form/.complete"
+  touch "$libs/shared/.complete" "$libs/static/.complete"
 }
 
-# The two forms at once: each is a chain of small CMake projects whose
-# configure steps run on one core.
 stage "Libraries, DLL and static forms"
-build_libraries shared &
-shared_job=$!
-static_ok=0
-build_libraries static || static_ok=1
-wait "$shared_job" || exit 1
-[ "$static_ok" -eq 0 ] || exit 1
+build_libraries || exit 1
 
 configure() {  # form, options...
   local form=$1
