@@ -151,8 +151,8 @@ TEST(CommandLineRate, ALongArgumentIsEchoedCutAtACharacterStart) {
       {std::string(41, '9'), std::string(40, '9') + "..."},
       {std::string(100000, 'x'), std::string(40, 'x') + "..."},
       {sixties, sixties.substr(0, 39) + "..."},  // 13 whole characters
-      {"a" + sixties, "a" + sixties.substr(0, 39) + "..."},
-      {"ab" + sixties, "ab" + sixties.substr(0, 36) + "..."},
+      {std::string("a") + sixties, std::string("a") + sixties.substr(0, 39) + "..."},
+      {std::string("ab") + sixties, std::string("ab") + sixties.substr(0, 36) + "..."},
   };
   for (const EchoCase& c : cases) EXPECT_EQ(echoedArgument(c.given.c_str()), c.echoed) << c.given;
 }

@@ -125,7 +125,7 @@ std::string describe(SDL_FPoint heart, SDL_Rect box) {
 // boxBefore is the box the frame started with: the heart steps inside the box
 // placed on the frame before.
 std::string brokenRule(int frame, SDL_Rect boxBefore) {
-  auto number = [](const char* name, double value) { return name + (" " + std::to_string(value)); };
+  auto number = [](const char* name, double value) { return std::string(name) + " " + std::to_string(value); };
   if (phase != PHASE_ENEMY && phase != PHASE_PLAYER && phase != PHASE_GAME_OVER) {
     return number("phase", phase);
   }
