@@ -6,7 +6,7 @@
 # In both, the installed executable started from / with the dummy drivers
 # runs frames and ends with 0 and the whole shutdown log on SIGTERM; the
 # data, the licences, the desktop entry, the icons and the metainfo are where
-# the freedesktop specifications want them, and desktop-file-validate and
+# the freedesktop standards want them, and desktop-file-validate and
 # appstreamcli pass. For the package also: dpkg-deb --info shows the
 # dependencies dpkg-shlibdeps computed, and lintian reports no error and no
 # warning but the one kept (see LINTIAN_KEPT).

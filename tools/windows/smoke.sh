@@ -21,22 +21,9 @@ if [ ! -x "$linux_exe" ]; then  # the Linux reference, built as play.sh builds i
   cmake --build "$top/build" -j "$(nproc)" --target kestrune || exit 1
 fi
 
-. "$top/tools/xvfb-lib.sh"
-start_xvfb || exit 1
-work=$(mktemp -d)
-export WINEPREFIX=$work/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-cleanup() {
-  timeout 20 wineserver -k 2> /dev/null
-  kill "$XVFB_PID" 2> /dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+. "$top/tools/windows/wine-lib.sh"
+start_private_wine || exit 1
 gcc -O2 -o "$work/close_window" "$top/tools/windows/close_window.c" -lX11 || exit 1
-# Wine's audio goes through ALSA: a null default device plays into nothing.
-mkdir -p "$work/home"
-echo 'pcm.!default { type null }' > "$work/home/.asoundrc"
-export HOME=$work/home
-timeout 120 wineboot -i > /dev/null 2>&1 || { echo "FAIL: wineboot"; exit 1; }
 
 title="Kestrune 设计者：Quillon 开发者：Harrow17"
 region_x=130 region_y=455 region_w=545 region_h=95  # the status line and the buttons

@@ -9,17 +9,8 @@ build=$top/build-windows/static
 grep -qx 'KESTRUNE_TESTS:BOOL=ON' "$build/CMakeCache.txt" 2> /dev/null ||
   { echo "no Windows test build: run tools/windows/build.sh --tests first" >&2; exit 1; }
 
-. "$top/tools/xvfb-lib.sh"
-start_xvfb || exit 1
-work=$(mktemp -d)
-export WINEPREFIX=$work/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-cleanup() {
-  timeout 20 wineserver -k 2> /dev/null
-  kill "$XVFB_PID" 2> /dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-timeout 120 wineboot -i > /dev/null 2>&1 || { echo "FAIL: wineboot"; exit 1; }
+. "$top/tools/windows/wine-lib.sh"
+start_private_wine || exit 1
 # A persistent wineserver and one finished program first: otherwise the
 # services Wine starts in the background inherit the pipe through which
 # CMake's test discovery reads the program's output, and discovery waits on
