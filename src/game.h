@@ -228,9 +228,7 @@ void drawGameOverScreen();
 // Player-turn screens (src/screens)
 // ---------------------------------------------------------------------------
 
-// Typewriter (dialogue.cpp). Where the lines of each text shown begin, for
-// the renderer's wrapping of the whole text; kept per text once worked out.
-extern std::map<std::string, std::vector<size_t>> dialogueLineStarts;
+// Typewriter (dialogue.cpp).
 void drawDialogue();
 std::string completeUtf8Prefix(const std::string& text, int byteCount);
 std::vector<size_t> wrappedLineStarts(const std::string& text);

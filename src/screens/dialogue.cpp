@@ -1,6 +1,5 @@
 // The typewriter: the box's text revealed at 50 bytes a second.
 #include <algorithm>
-#include <map>
 #include <vector>
 
 #include "game.h"
@@ -8,8 +7,6 @@
 constexpr double BYTES_PER_SECOND = 50.0;
 constexpr int WRAP_WIDTH = 470;
 constexpr SDL_Color TEXT_WHITE{255, 255, 255, 255};
-
-std::map<std::string, std::vector<size_t>> dialogueLineStarts;
 
 // The length in bytes of the UTF-8 character that begins with this byte.
 size_t utf8Length(unsigned char lead) { return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1; }
@@ -66,14 +63,12 @@ std::vector<size_t> wrappedLineStarts(const std::string& text) {
 // whole text breaks after becomes a line end, so that a word that will not
 // fit its line starts on the next one from its first character. A line the
 // whole text cuts inside a word is cut there in the prefix too.
+// The whole text's lines are measured anew on each frame that types (a
+// few measurements of at most three lines), so nothing is kept between texts.
 std::string laidOutPrefix(const std::string& text, int byteCount) {
   std::string prefix = completeUtf8Prefix(text, byteCount);
   if (prefix.size() == text.size()) return prefix;  // wrapped by the renderer as it is
-  auto found = dialogueLineStarts.find(text);
-  if (found == dialogueLineStarts.end()) {
-    found = dialogueLineStarts.emplace(text, wrappedLineStarts(text)).first;
-  }
-  for (size_t start : found->second) {
+  for (size_t start : wrappedLineStarts(text)) {
     if (start <= prefix.size() && breaksLine(text[start - 1])) prefix[start - 1] = '\n';
   }
   return prefix;
