@@ -33,6 +33,7 @@ extern bool quitRequested;      // ends the frame loop at the top of the next pa
 extern SDL_Window* window;
 extern SDL_Renderer* renderer;
 extern bool fontSizesWanted[256];  // point sizes the font is opened in
+extern bool audioDeviceOpen;  // false: no device at all, the music and sounds are not loaded
 
 // Frame loop (frame_loop.cpp).
 void readTargetFps(int argc, char* argv[]);  // exits with 2 on a rate outside 1 to 1000
@@ -43,13 +44,14 @@ long long sleepMsFor(double workMs, double budgetMs);  // -1: no sleep this fram
 bool quitPending();
 void sleepFrameRest(long long ms);  // in slices, ending early when a quit is pending
 void runFrameLoop();
+void runWebLoop();  // web_loop.cpp, the browser build only: the browser calls the frames
 
 // Start-up and shutdown (startup.cpp).
 [[noreturn]] void fatalSdlError(int code);
 // fatalSdlError's output, then "kestrune: could not <step> <path>" on stderr.
 [[noreturn]] void fatalFileError(int code, const char* step, const std::string& path);
 void refuseInvisibleVideo();  // exits with -1 when SDL found no display on its own
-void openAudioDevice();       // falls back to SDL's dummy audio driver
+void openAudioDevice();       // falls back to SDL's dummy audio driver, then to none
 bool hasNativeFramebuffer(const std::string& driver);  // a video driver's name
 void initGame();
 void shutdownGame();
@@ -160,6 +162,7 @@ extern SDL_Rect battleBox;
 
 // Attack.
 extern double targetCursorX;
+constexpr double CURSOR_START_X = 665.0;  // where the attack cursor sets off, at the right
 extern bool attackLocked;
 extern int64_t attackLockFrame;
 extern bool missShown;

@@ -9,6 +9,7 @@
 SDL_Window* window = nullptr;
 SDL_Renderer* renderer = nullptr;
 bool fontSizesWanted[256] = {};
+bool audioDeviceOpen = true;
 
 const char* const WINDOW_TITLE = "Kestrune 设计者：Quillon 开发者：Harrow17";
 constexpr int WINDOW_W = 800;
@@ -57,14 +58,17 @@ void refuseInvisibleVideo() {
 
 // The audio device; where none can be opened (no sound card, no sound
 // server), SDL's dummy audio driver takes its place, so that the music and
-// the sounds load and play in silence. Otherwise not tested: a device that
-// cannot open even so leaves the music's load to fail with its code.
+// the sounds load and play in silence. Where even that cannot open (the
+// browser build has no dummy driver: it needs threads, and a browser may have
+// no WebAudio), the game plays with no device at all: the music and sounds
+// are not loaded (the mixer decodes nothing without a device), their files
+// are only checked.
 void openAudioDevice() {
   if (Mix_OpenAudio(AUDIO_RATE, AUDIO_S16LSB, AUDIO_CHANNELS, AUDIO_CHUNK_SAMPLES) == 0) return;
   std::string reason = SDL_GetError();
   SDL_AudioQuit();
-  if (SDL_AudioInit("dummy") != 0) return;
-  if (Mix_OpenAudio(AUDIO_RATE, AUDIO_S16LSB, AUDIO_CHANNELS, AUDIO_CHUNK_SAMPLES) != 0) return;
+  audioDeviceOpen = SDL_AudioInit("dummy") == 0 &&
+                    Mix_OpenAudio(AUDIO_RATE, AUDIO_S16LSB, AUDIO_CHANNELS, AUDIO_CHUNK_SAMPLES) == 0;
   SDL_Log("No sound device could be opened (%s): playing without sound", reason.c_str());
 }
 
