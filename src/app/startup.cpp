@@ -86,7 +86,10 @@ bool hasNativeFramebuffer(const std::string& driver) {
 
 void initGame() {
   std::srand(static_cast<unsigned>(std::time(nullptr)));
-  if (SDL_Init(SDL_INIT_EVERYTHING) != 0) fatalSdlError(-1);
+  // Audio starts with the audio device (openAudioDevice): where there is no
+  // audio driver at all (a browser without WebAudio) the game plays silently
+  // instead of stopping here.
+  if (SDL_Init(SDL_INIT_EVERYTHING & ~SDL_INIT_AUDIO) != 0) fatalSdlError(-1);
   ignoreUnusedEventTypes();
   if (Mix_Init(MIX_INIT_OGG) == 0) fatalSdlError(-7);
   refuseInvisibleVideo();

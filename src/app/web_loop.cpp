@@ -24,6 +24,7 @@ constexpr double DUE_EARLY_FRAMES = 0.5;
 static uint64_t scheduleStart = 0;    // counter reading of the schedule's frame 0
 static int64_t framesScheduled = 0;   // game frames run since scheduleStart
 static uint64_t lastCallCounter = 0;  // counter reading of the last call that ran frames
+static bool framesHeld = false;       // the browser test runs the frames itself
 
 // The counter reading at which the schedule's frame n is due.
 static double dueCounter(int64_t n) {
@@ -61,6 +62,11 @@ static void endGame() {
 
 static void webAnimationFrame() {
   uint64_t now = SDL_GetPerformanceCounter();
+  if (framesHeld) {
+    scheduleStart = now;
+    framesScheduled = 0;
+    return;
+  }
   int64_t frames = 0;
   while (!quitRequested && frames < MOST_FRAMES_PER_CALL &&
          static_cast<double>(now) >= dueCounter(framesScheduled)) {
@@ -83,10 +89,13 @@ void runWebLoop() {
   emscripten_set_main_loop(webAnimationFrame, 0, true);
 }
 
-// For the page's browser test: the frames run so far, and n game frames at
-// once (the browser's loop paused), so that frames can be compared one by
-// one with the desktop's.
+// For the page's browser test: the frames run so far; the animation frames
+// held (they run no game frames) and n game frames at once, so that frames
+// can be compared one by one with the desktop's. (Pausing emscripten's loop
+// instead would end the runtime, which then exits with the game.)
 extern "C" EMSCRIPTEN_KEEPALIVE double webFrameCount() { return static_cast<double>(frameCount); }
+
+extern "C" EMSCRIPTEN_KEEPALIVE void webHoldFrames(int held) { framesHeld = held != 0; }
 
 extern "C" EMSCRIPTEN_KEEPALIVE void webRunFrames(int n) {
   for (int i = 0; i < n && !quitRequested; i++) runGameFrame();
