@@ -171,7 +171,6 @@ async function checkSoupBattle(browser) {
     return [c.width, c.height, c.getBoundingClientRect().width, c.getBoundingClientRect().height];
   });
   check(size.join() === '800,600,800,600', 'the canvas is 800 x 600', size.join(' x '));
-  const scrollBefore = await page.evaluate(() => window.scrollY);
   await page.click('#cover');
   const clicked = Date.now();
   await waitForFrame(page, 1);
@@ -186,9 +185,6 @@ async function checkSoupBattle(browser) {
     await page.keyboard.press(key);
     await sleep(150);
   }
-  const scrollAfter = await page.evaluate(() => window.scrollY);
-  check(scrollBefore === scrollAfter, 'arrows and Enter do not scroll the page',
-        scrollBefore + ' -> ' + scrollAfter);
   await waitForFrame(page, (await frameCount(page)) + 240);
   await page.keyboard.press('Enter');
   await page.waitForFunction(() => getComputedStyle(document.getElementById('end')).display !== 'none',
@@ -211,6 +207,20 @@ async function checkSoupBattle(browser) {
   await page.close();
 }
 
+// The page is taller than the test's window: the game's keys, pressed in the
+// opening enemy turn (where they only steer the heart), leave it where it is.
+async function checkNoScrolling(page) {
+  await page.evaluate(() => window.scrollTo(0, 40));
+  const before = await page.evaluate(() => window.scrollY);
+  for (const key of ['ArrowDown', 'ArrowUp', 'ArrowDown', 'Enter', ' ', 'PageDown', 'End']) {
+    await page.keyboard.press(key);
+  }
+  await sleep(300);  // smooth scrolling would have moved by now
+  const after = await page.evaluate(() => window.scrollY);
+  check(before === 40 && after === before, 'arrows, Enter and the page keys do not scroll the page',
+        before + ' -> ' + after);
+}
+
 // Game frames per second over RATE_SECONDS of the battle, and the script time
 // per game frame; the animation frames come at the browser's own rate or,
 // with animationHz, at that forced rate.
@@ -228,13 +238,24 @@ async function checkRate(browser, query, target, animationHz) {
   const {page, seen} = await openPage(browser, siteUrl + query, forceRate);
   await page.click('#cover');
   await waitForFrame(page, 10);
+  if (!query && !animationHz) await checkNoScrolling(page);
   const client = await page.target().createCDPSession();
   await client.send('Performance.enable');
   const metric = async () => {
     const {metrics} = await client.send('Performance.getMetrics');
     return metrics.find((m) => m.name === 'ScriptDuration').value;
   };
-  const sample = () => page.evaluate(() => [Module._webFrameCount(), performance.now(), window.animationFrames]);
+  // Taken as the frame count changes, so that a slow rate's count is not a
+  // frame off at either end.
+  const sample = () => page.evaluate(() => new Promise((resolve) => {
+    const from = Module._webFrameCount();
+    const poll = () => {
+      const now = Module._webFrameCount();
+      if (now !== from) resolve([now, performance.now(), window.animationFrames]);
+      else setTimeout(poll, 1);
+    };
+    poll();
+  }));
   const [f0, t0, a0] = await sample();
   const s0 = await metric();
   await sleep(RATE_SECONDS * 1000);
@@ -288,7 +309,7 @@ async function checkSilent(browser, what, beforeLoad) {
     await checkMoments(browser);
     await checkSoupBattle(browser);
     await checkRate(browser, '', 60, null);
-    await checkRate(browser, '?fps=30', 30, null);
+    for (const rate of [30, 59.94, 75, 144, 6]) await checkRate(browser, '?fps=' + rate, rate, null);
     await checkRate(browser, '', 60, 144);
     await checkRate(browser, '?fps=30', 30, 144);
     await checkFailure(browser, brokenUrl, 'a missing picture shows the failing step and file on the page',
