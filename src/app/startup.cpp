@@ -122,11 +122,11 @@ void initGame() {
   SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
 
   makeStartupTextures();
-  fillItemDescriptions();
-  heartSpeed = 180.0 / targetFps;  // 180 pixels a second at any rate
-  fillOppositeKeys();
+  resetBattle();
 }
 
+// Every entry is released and logged, and the registry is left empty, so
+// that a later initGame starts another battle from nothing.
 void shutdownGame() {
   for (auto& [key, texture] : textures) {
     SDL_DestroyTexture(texture);
@@ -141,6 +141,11 @@ void shutdownGame() {
   for (auto& [key, copy] : scaledCopies) SDL_DestroyTexture(copy.texture);
   if (renderer != nullptr) SDL_DestroyRenderer(renderer);
   if (window != nullptr) SDL_DestroyWindow(window);
+  textures.clear();
+  fonts.clear();
+  scaledCopies.clear();
+  renderer = nullptr;
+  window = nullptr;
   for (auto& [key, music] : musicTracks) {
     Mix_FreeMusic(music);
     SDL_Log("Free Music %s", key.c_str());
@@ -149,6 +154,8 @@ void shutdownGame() {
     Mix_FreeChunk(chunk);
     SDL_Log("Free Chunk %s", key.c_str());
   }
+  musicTracks.clear();
+  soundChunks.clear();
   TTF_Quit();
   SDL_Log("SDL_ttf Quit");
   IMG_Quit();

@@ -11,11 +11,11 @@
 
 #include "game.h"
 
-// After a stall (a hidden tab gets no animation frames) at most this many
-// game frames are made up in one call; the rest are dropped and the
-// schedule starts again, so the battle goes on where it was instead of
+// After a stall (a hidden tab gets no animation frames) at most a tenth of a
+// second of game frames is made up in one call; the rest are dropped and
+// the schedule starts again, so the battle goes on where it was instead of
 // racing through the missed seconds.
-constexpr int64_t MOST_FRAMES_PER_CALL = 4;
+constexpr double MOST_SECONDS_PER_CALL = 0.1;
 // Game frame n is due half a frame before its time: an animation frame
 // that comes a little early, on a display as fast as the target rate,
 // still runs its frame instead of none now and two next time.
@@ -26,6 +26,10 @@ static int64_t framesScheduled = 0;   // game frames run since scheduleStart
 static uint64_t lastCallCounter = 0;  // counter reading of the last call that ran frames
 static bool framesHeld = false;       // the browser test runs the frames itself
 
+static int64_t mostFramesPerCall() {
+  return std::max<int64_t>(1, static_cast<int64_t>(std::ceil(targetFps * MOST_SECONDS_PER_CALL)));
+}
+
 // The counter reading at which the schedule's frame n is due.
 static double dueCounter(int64_t n) {
   double frames = std::max(0.0, static_cast<double>(n) - DUE_EARLY_FRAMES);
@@ -33,17 +37,19 @@ static double dueCounter(int64_t n) {
          frames * static_cast<double>(perfFrequency) / targetFps;
 }
 
-// One game frame: the frame's work, its work time and the count.
+// One game frame: runPass from the frame's own start. The frames of one call
+// come back to back, so their whole-frame time is not taken pass by pass
+// (the second would show the first one's work time as its whole frame) but
+// once per call, by measureWholeFrames.
 static void runGameFrame() {
+  wholeFrameDue = false;
   lastCounter = SDL_GetPerformanceCounter();
-  runFrame();
-  frameMs = elapsedMs(SDL_GetPerformanceCounter() - lastCounter, perfFrequency);
-  frameCount = frameCount + 1;
+  runPass();
   framesScheduled++;
 }
 
 // The whole-frame time of the frames of one call: the time since the last
-// call that ran frames, shared among them.
+// call that ran frames, shared among them; measuredFps from it.
 static void measureWholeFrames(uint64_t now, int64_t frames) {
   if (lastCallCounter != 0) {
     frameMs = elapsedMs(now - lastCallCounter, perfFrequency) / static_cast<double>(frames);
@@ -68,7 +74,8 @@ static void webAnimationFrame() {
     return;
   }
   int64_t frames = 0;
-  while (!quitRequested && frames < MOST_FRAMES_PER_CALL &&
+  int64_t most = mostFramesPerCall();
+  while (!quitRequested && frames < most &&
          static_cast<double>(now) >= dueCounter(framesScheduled)) {
     runGameFrame();
     frames++;
@@ -82,8 +89,8 @@ static void webAnimationFrame() {
 }
 
 void runWebLoop() {
-  perfFrequency = SDL_GetPerformanceFrequency();
-  scheduleStart = SDL_GetPerformanceCounter();
+  startFrameClock();
+  scheduleStart = lastCounter;
   // 0: at the browser's animation-frame rate; true: main does not return
   // (the runtime stays up until endGame).
   emscripten_set_main_loop(webAnimationFrame, 0, true);

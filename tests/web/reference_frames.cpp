@@ -36,11 +36,9 @@ void pushKey(Uint32 type, SDL_Keycode key) {
   SDL_PushEvent(&e);
 }
 
+// Untimed passes (the frame clock is not started): the FPS line shows 0.
 void runFrames(long count) {
-  for (long i = 0; i < count; i++) {
-    runFrame();
-    frameCount = frameCount + 1;
-  }
+  for (long i = 0; i < count; i++) runPass();
 }
 
 // The frame as R, G, B, A bytes.
