@@ -1,8 +1,8 @@
 'use strict';
 // The web build in headless Chromium (Debian's), driven by puppeteer-core.
-// usage: node browser_test.js SITE_URL BROKEN_SITE_URL REFERENCE_FOLDER LINUX_LOG MOMENTS_FILE
-//   SITE_URL         the served build-web/ folder
-//   BROKEN_SITE_URL  the same files with one picture left out of the data
+// usage: node browser_test.js SERVER_URL REFERENCE_FOLDER LINUX_LOG MOMENTS_FILE
+//   SERVER_URL       serves site/ (build-web/), and no-picture/ and no-sound/:
+//                    the same files with one picture or one sound left out
 //   REFERENCE_FOLDER the desktop's pictures of the moments (web_reference_frames)
 //   LINUX_LOG        the desktop build's standard error over the soup battle
 // Every check prints one line; any failed check fails the run. The figures
@@ -12,7 +12,8 @@ const os = require('os');
 const path = require('path');
 const puppeteer = require('puppeteer-core');
 
-const [siteUrl, brokenUrl, referenceFolder, linuxLogFile, momentsFile] = process.argv.slice(2);
+const [serverUrl, referenceFolder, linuxLogFile, momentsFile] = process.argv.slice(2);
+const siteUrl = serverUrl + 'site/';
 const W = 800;
 const H = 600;
 // Left out of the picture comparison: the FPS line (the measured rate
@@ -161,6 +162,23 @@ function checkActChosen(picture) {
         act + ' yellow pixels on ACT, ' + fight + ' on FIGHT');
 }
 
+// The work of one game frame in the browser, as the desktop's benchmark
+// measures it (tools/bench_frames: the menu with its text complete): frames
+// run back to back with the animation frames held, SDL's copy of the frame
+// into the canvas included.
+async function measureFrameWork(browser) {
+  const {page} = await openPage(browser, siteUrl);
+  await startHeld(page);
+  const ms = await page.evaluate(() => {
+    Module._webRunFrames(360);
+    const start = performance.now();
+    Module._webRunFrames(600);
+    return (performance.now() - start) / 600;
+  });
+  console.log('figure: frame work in the browser (menu, text complete): ' + ms.toFixed(3) + ' ms per frame');
+  await page.close();
+}
+
 // The whole soup battle in real time from a real click: the battle music
 // starts with the click, the soup ends the battle, Enter ends the game and
 // the page says so; the game's log lines equal the desktop's.
@@ -279,14 +297,18 @@ async function checkRate(browser, query, target, animationHz) {
 }
 
 // A start-up that fails: the page shows the step and the file.
-async function checkFailure(browser, url, what, expected, beforeLoad) {
-  const {page} = await openPage(browser, url, beforeLoad);
+async function checkFailure(browser, url, what, expected, beforeLoad, consoleLine) {
+  const {page, seen} = await openPage(browser, url, beforeLoad);
   await page.click('#cover');
   await page.waitForFunction(
     () => getComputedStyle(document.getElementById('failure')).display === 'flex', {timeout: 15000})
     .catch(() => {});
   const text = await page.evaluate(() => document.getElementById('failure').innerText);
   check(expected.every((part) => text.includes(part)), what, text.replace(/\n+/g, ' / '));
+  if (consoleLine) {
+    check(seen.all.some((line) => line.endsWith(': ' + consoleLine)), 'SDL\'s error text reaches the console',
+          consoleLine);
+  }
   await page.close();
 }
 
@@ -307,19 +329,25 @@ async function checkSilent(browser, what, beforeLoad) {
   try {
     console.log('browser: ' + await browser.version());
     await checkMoments(browser);
+    await measureFrameWork(browser);
     await checkSoupBattle(browser);
     await checkRate(browser, '', 60, null);
     for (const rate of [30, 59.94, 75, 144, 6]) await checkRate(browser, '?fps=' + rate, rate, null);
     await checkRate(browser, '', 60, 144);
     await checkRate(browser, '?fps=30', 30, 144);
-    await checkFailure(browser, brokenUrl, 'a missing picture shows the failing step and file on the page',
-                       ['could not load the picture resources/Sprites/Germany/GermanyR1.png', 'exit code -114514']);
+    await checkFailure(browser, serverUrl + 'no-picture/', 'a missing picture shows the failing step and file on the page',
+                       ['could not load the picture resources/Sprites/Germany/GermanyR1.png', 'exit code -114514'],
+                       null, "Couldn't open resources/Sprites/Germany/GermanyR1.png");
     await checkFailure(browser, siteUrl + '?fps=0', 'a refused rate shows the game\'s line on the page',
                        ['cannot run at the frame rate "0"', 'exit code 2']);
-    await checkSilent(browser, 'a browser without WebAudio', () => {
+    const noWebAudio = () => {
       delete window.AudioContext;
       delete window.webkitAudioContext;
-    });
+    };
+    await checkSilent(browser, 'a browser without WebAudio', noWebAudio);
+    await checkFailure(browser, serverUrl + 'no-sound/',
+                       'without WebAudio a missing sound still shows the failing step and file',
+                       ['could not load the sound resources/Sounds/Voices/uifont.wav', 'exit code -9'], noWebAudio);
     await checkSilent(browser, 'a browser that refuses an audio context', () => {
       window.AudioContext = function () { throw new Error('NotAllowedError'); };
       delete window.webkitAudioContext;

@@ -51,13 +51,18 @@ echo "== Desktop log of the soup battle (Xvfb)"
 )
 grep '^INFO: ' "$work/linux.err" > "$work/linux.log"
 
-# The same page with one picture missing from its data: the file's name in
-# the data's table of contents, changed.
-mkdir -p "$work/www/broken"
+# The same page with one file missing from its data (the file's name in the
+# data's table of contents, changed): a picture, and a sound.
+mkdir -p "$work/www"
 ln -s "$site" "$work/www/site"
-cp "$site/index.html" "$site/kestrune.wasm" "$site/kestrune.data" "$work/www/broken/"
-sed 's|/Germany/GermanyR1\.png|/Germany/GermanyR1.pnX|' "$site/kestrune.js" > "$work/www/broken/kestrune.js"
-! cmp -s "$site/kestrune.js" "$work/www/broken/kestrune.js"
+without() {  # folder, the file's path in the data
+  mkdir -p "$work/www/$1"
+  cp "$site/index.html" "$site/kestrune.wasm" "$site/kestrune.data" "$work/www/$1/"
+  sed "s|$2|${2%?}X|" "$site/kestrune.js" > "$work/www/$1/kestrune.js"
+  ! cmp -s "$site/kestrune.js" "$work/www/$1/kestrune.js"
+}
+without no-picture /resources/Sprites/Germany/GermanyR1.png
+without no-sound /resources/Sounds/Voices/uifont.wav
 
 # A local server on a free port of 127.0.0.1 (it says which once it listens).
 python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$work/www" > "$work/server.log" 2>&1 &
@@ -70,5 +75,5 @@ done
 [ -n "$port" ] || { cat "$work/server.log"; exit 1; }
 
 echo "== Browser test"
-node "$here/browser_test.js" "http://127.0.0.1:$port/site/" "http://127.0.0.1:$port/broken/" \
-  "$work/reference" "$work/linux.log" "$here/moments.txt"
+node "$here/browser_test.js" "http://127.0.0.1:$port/" "$work/reference" "$work/linux.log" \
+  "$here/moments.txt"
