@@ -9,7 +9,7 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 here=$top/tools/web
 out=$top/build-web
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}  # cores for the game's build
 started=$SECONDS
 stage() { echo "== $1 ($((SECONDS - started)) s)"; }
 # emscripten's optimising link runs its JavaScript tools with node, which
