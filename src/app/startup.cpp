@@ -58,12 +58,13 @@ void refuseInvisibleVideo() {
 
 // The audio device; where none can be opened (no sound card, no sound
 // server), SDL's dummy audio driver takes its place, so that the music and
-// the sounds load and play in silence. Where even that cannot open (the
-// browser build has no dummy driver: it needs threads, and a browser may have
-// no WebAudio), the game plays with no device at all: the music and sounds
-// are not loaded (the mixer decodes nothing without a device), their files
-// are only checked.
+// the sounds load and play in silence. Where even that cannot open (in a
+// browser SDL's dummy driver cannot run, as it needs threads, and a browser
+// may lack WebAudio), the game plays with no device at all: the music and
+// sounds are not loaded (the mixer decodes nothing without a device), their
+// files are only checked.
 void openAudioDevice() {
+  audioDeviceOpen = true;
   if (Mix_OpenAudio(AUDIO_RATE, AUDIO_S16LSB, AUDIO_CHANNELS, AUDIO_CHUNK_SAMPLES) == 0) return;
   std::string reason = SDL_GetError();
   SDL_AudioQuit();
