@@ -65,6 +65,13 @@ void runFrameNoting() {
   runFrames(1);
 }
 
+// Runs frames until the pad's inputs made so far are taken: SDL reads the
+// pad when the queue is pumped, and each frame pumps before it takes.
+void takePadEvents() {
+  SDL_PumpEvents();
+  takeStartupEvents();
+}
+
 // From the player's first turn to a later enemy turn, which lasts: ITEM, the
 // first item, its text left.
 void reachLaterEnemyTurn() {
@@ -318,3 +325,309 @@ std::string scriptCaseName(const testing::TestParamInfo<std::tuple<ScriptCase, d
 INSTANTIATE_TEST_SUITE_P(Gamepad, GamepadScript,
                          testing::Combine(testing::ValuesIn(SCRIPTS), testing::ValuesIn(TRIED_RATES)),
                          scriptCaseName);
+
+// ---------------------------------------------------------------------------
+// The stick's thresholds: past 16000 presses, below 8000 lets go.
+// ---------------------------------------------------------------------------
+
+namespace {
+
+struct StickMove {
+  SDL_GameControllerAxis axis;
+  int value;
+  Uint32 type;  // the key event the frame takes, 0: none
+  SDL_Keycode key;
+};
+
+const Uint32 NONE = 0;
+const Uint32 DOWN_EVENT = SDL_KEYDOWN;
+const Uint32 UP_EVENT = SDL_KEYUP;
+
+// In order, from a centred stick.
+const StickMove STICK_MOVES[] = {
+    {STICK_X, 12000, NONE, 0},         {STICK_X, 16000, NONE, 0},
+    {STICK_X, 16001, DOWN_EVENT, RIGHT}, {STICK_X, 32767, NONE, 0},
+    {STICK_X, 8000, NONE, 0},          {STICK_X, 7999, UP_EVENT, RIGHT},
+    {STICK_X, 15000, NONE, 0},         {STICK_X, -16000, NONE, 0},
+    {STICK_X, -16001, DOWN_EVENT, LEFT}, {STICK_X, -8000, NONE, 0},
+    {STICK_X, -7999, UP_EVENT, LEFT},   {STICK_X, 20000, DOWN_EVENT, RIGHT},
+    {STICK_X, -20000, DOWN_EVENT, LEFT}, {STICK_X, -32768, NONE, 0},
+    {STICK_Y, -30000, DOWN_EVENT, UP},   {STICK_X, 0, UP_EVENT, LEFT},
+    {STICK_Y, 30000, DOWN_EVENT, DOWN},  {STICK_Y, 9000, NONE, 0},
+    {STICK_Y, 0, UP_EVENT, DOWN},
+};
+
+}  // namespace
+
+class GamepadStick : public testing::TestWithParam<double> {};
+
+TEST_P(GamepadStick, PressesPastSixteenThousandAndLetsGoBelowEightThousand) {
+  allowBackgroundPadEvents();
+  startPlayerTurn(GetParam());
+  reachLaterEnemyTurn();
+  VirtualPad pad = plugInPad();
+  runFrames(1);
+  ASSERT_EQ(pads.count(pad.id), 1u);
+  for (const StickMove& move : STICK_MOVES) {
+    setPadAxis(pad, move.axis, static_cast<Sint16>(move.value));
+    runFrameNoting();
+    std::string expected = "0";
+    if (move.type != NONE) {
+      std::ostringstream out;
+      out << move.type << " sym " << move.key << " scan " << SDL_GetScancodeFromKey(move.key)
+          << " state " << (move.type == SDL_KEYDOWN ? 1 : 0) << " repeat 0 window "
+          << SDL_GetWindowID(window);
+      expected = out.str();
+    }
+    EXPECT_EQ(takenEvent(), expected) << "axis " << move.axis << " to " << move.value;
+    EXPECT_EQ(queuedEvents(), SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_JOYAXISMOTION, SDL_JOYAXISMOTION))
+        << "at most the raw joystick event behind it is left, for the next frame to pass over";
+  }
+  EXPECT_FALSE(anyArrowHeld());
+}
+
+INSTANTIATE_TEST_SUITE_P(Gamepad, GamepadStick, testing::ValuesIn(TRIED_RATES), triedRateName);
+
+// ---------------------------------------------------------------------------
+// What stands for no key uses no frame.
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// Everything on the pad that is no key: the other buttons, the right stick,
+// the triggers, and the left stick short of its threshold.
+const PadInput QUIET_INPUTS[] = {
+    button(SDL_CONTROLLER_BUTTON_X, true),          button(SDL_CONTROLLER_BUTTON_Y, true),
+    button(SDL_CONTROLLER_BUTTON_GUIDE, true),      button(SDL_CONTROLLER_BUTTON_LEFTSTICK, true),
+    button(SDL_CONTROLLER_BUTTON_RIGHTSTICK, true), button(SDL_CONTROLLER_BUTTON_LEFTSHOULDER, true),
+    button(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, true), button(SDL_CONTROLLER_BUTTON_MISC1, true),
+    button(SDL_CONTROLLER_BUTTON_PADDLE1, true),    button(SDL_CONTROLLER_BUTTON_TOUCHPAD, true),
+    axis(SDL_CONTROLLER_AXIS_RIGHTX, 32767),        axis(SDL_CONTROLLER_AXIS_RIGHTY, -32768),
+    axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767),   axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767),
+    axis(STICK_X, 15999),                           axis(STICK_Y, -16000),
+};
+
+}  // namespace
+
+class GamepadQuiet : public testing::TestWithParam<double> {};
+
+// The pad's events queued ahead of a key, with their raw joystick events:
+// the next frame takes the key; and a quit behind them goes first.
+TEST_P(GamepadQuiet, InputsThatStandForNoKeyDoNotHoldUpTheNextKey) {
+  allowBackgroundPadEvents();
+  startPlayerTurn(GetParam());
+  VirtualPad pad = plugInPad();
+  runFrames(1);
+  for (bool down : {true, false}) {
+    for (PadInput input : QUIET_INPUTS) {
+      if (input.kind == PadInput::BUTTON) input.value = down ? 1 : 0;
+      if (input.kind == PadInput::AXIS && !down) input.value = 0;
+      apply(pad, input);
+    }
+    SDL_PumpEvents();
+    ASSERT_GE(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_JOYAXISMOTION, SDL_JOYBUTTONUP), 14);
+    ASSERT_GE(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_CONTROLLERAXISMOTION,
+                             SDL_CONTROLLERBUTTONUP), 14);
+    int choice = menuChoice;
+    pushKeyDown(RIGHT);
+    runFrames(1);
+    EXPECT_EQ(menuChoice, choice % 4 + 1) << "the key was taken on the next frame";
+    EXPECT_EQ(queuedEvents(), 0);
+  }
+  // A pad press and a quit behind it: the quit first.
+  setPadButton(pad, SDL_CONTROLLER_BUTTON_A, true);
+  SDL_PumpEvents();
+  pushQuit();
+  runFrames(1);
+  EXPECT_TRUE(quitRequested);
+  EXPECT_EQ(subState, SUB_CHOOSING) << "A was not taken";
+}
+
+INSTANTIATE_TEST_SUITE_P(Gamepad, GamepadQuiet, testing::ValuesIn(TRIED_RATES), triedRateName);
+
+// ---------------------------------------------------------------------------
+// Unplugged with a direction held: the heart stops.
+// ---------------------------------------------------------------------------
+
+namespace {
+
+struct HeldCase {
+  const char* name;
+  std::vector<PadInput> held;
+  SDL_FPoint step;  // the heart's move per frame while held, in heartSpeed
+};
+
+void PrintTo(const HeldCase& c, std::ostream* out) { *out << c.name; }
+
+const HeldCase HELD_CASES[] = {
+    {"DpadRight", {button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true)}, {1, 0}},
+    {"DpadUp", {button(SDL_CONTROLLER_BUTTON_DPAD_UP, true)}, {0, -1}},
+    {"StickLeft", {axis(STICK_X, -32768)}, {-1, 0}},
+    {"StickDown", {axis(STICK_Y, 20000)}, {0, 1}},
+    {"StickUpAndDpadRight", {axis(STICK_Y, -20000), button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true)}, {1, -1}},
+    {"StickAndDpadBothLeft", {axis(STICK_X, -20000), button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, true)}, {-1, 0}},
+};
+
+}  // namespace
+
+class GamepadUnplugged : public testing::TestWithParam<std::tuple<HeldCase, double>> {};
+
+TEST_P(GamepadUnplugged, WithADirectionHeldStopsTheHeart) {
+  const HeldCase& c = std::get<0>(GetParam());
+  allowBackgroundPadEvents();
+  startPlayerTurn(std::get<1>(GetParam()));
+  reachLaterEnemyTurn();
+  runFrames(2);
+  VirtualPad pad = plugInPad();
+  runFrames(1);  // the game opens it: from then on its inputs are reported
+  for (const PadInput& input : c.held) {
+    apply(pad, input);
+    runFrames(1);
+  }
+  float speed = static_cast<float>(heartSpeed);
+  heartPos = {390.0f, 360.0f};  // a step away from the box's sides at any rate
+  SDL_FPoint before = heartPos;
+  runFrames(1);
+  EXPECT_EQ(heartPos.x, before.x + c.step.x * speed);
+  EXPECT_EQ(heartPos.y, before.y + c.step.y * speed);
+  unplugPad(pad);
+  takePadEvents();  // the releases, one frame each, and the removal
+  EXPECT_FALSE(anyArrowHeld());
+  EXPECT_TRUE(pads.empty());
+  before = heartPos;
+  runFrames(5);
+  EXPECT_EQ(heartPos.x, before.x) << "the heart stopped";
+  EXPECT_EQ(heartPos.y, before.y);
+}
+
+std::string heldCaseName(const testing::TestParamInfo<std::tuple<HeldCase, double>>& param) {
+  testing::TestParamInfo<double> rate(std::get<1>(param.param), 0);
+  return std::string(std::get<0>(param.param).name) + "_" + triedRateName(rate);
+}
+
+INSTANTIATE_TEST_SUITE_P(Gamepad, GamepadUnplugged,
+                         testing::Combine(testing::ValuesIn(HELD_CASES), testing::ValuesIn(TRIED_RATES)),
+                         heldCaseName);
+
+// A removal that comes with a direction still held (SDL centres a pad
+// before reporting it gone; a removal queued by other means does not): the
+// game lets go of the direction all the same.
+TEST(GamepadUnplugged, ARemovalWithoutItsReleasesStillStopsTheHeart) {
+  allowBackgroundPadEvents();
+  startPlayerTurn();
+  reachLaterEnemyTurn();
+  VirtualPad pad = plugInPad();
+  runFrames(1);
+  setPadAxis(pad, STICK_X, 30000);
+  setPadButton(pad, SDL_CONTROLLER_BUTTON_DPAD_DOWN, true);
+  takePadEvents();
+  ASSERT_TRUE(arrowHeld(RIGHT));
+  ASSERT_TRUE(arrowHeld(DOWN));
+  SDL_Event removed{};
+  removed.type = SDL_CONTROLLERDEVICEREMOVED;
+  removed.cdevice.which = pad.id;
+  SDL_PushEvent(&removed);
+  takePadEvents();
+  EXPECT_FALSE(anyArrowHeld());
+  EXPECT_TRUE(pads.empty());
+  // The pad itself goes afterwards: its releases name a controller no longer open.
+  unplugPad(pad);
+  SDL_PumpEvents();
+  EXPECT_GT(queuedEvents(), 0);
+  SDL_Event lastTaken = event;
+  runFrames(1);
+  EXPECT_EQ(queuedEvents(), 0);
+  EXPECT_EQ(event.type, lastTaken.type) << "nothing was taken";
+  EXPECT_EQ(event.common.timestamp, lastTaken.common.timestamp);
+}
+
+// ---------------------------------------------------------------------------
+// Plugged in at any time.
+// ---------------------------------------------------------------------------
+
+TEST(GamepadHotPlug, APadPluggedInMidBattleWorksAtOnceAndSoDoesTheNext) {
+  allowBackgroundPadEvents();
+  startPlayerTurn();
+  EXPECT_TRUE(pads.empty());
+  VirtualPad first = plugInPad();
+  pushKeyDown(RIGHT);  // behind the plug-in: taken by the next frame
+  runFrames(1);
+  EXPECT_EQ(menuChoice, CHOICE_ACT);
+  EXPECT_EQ(queuedEvents(), 0);
+  ASSERT_EQ(pads.count(first.id), 1u);
+  setPadButton(first, SDL_CONTROLLER_BUTTON_A, true);
+  runFrames(1);
+  EXPECT_EQ(subState, SUB_SCREEN) << "A opened ACT";
+  // A second pad beside the first; then the first unplugged mid-screen.
+  VirtualPad second = plugInPad();
+  runFrames(1);
+  EXPECT_EQ(pads.size(), 2u);
+  setPadButton(first, SDL_CONTROLLER_BUTTON_A, false);
+  unplugPad(first);
+  setPadButton(second, SDL_CONTROLLER_BUTTON_B, true);
+  takePadEvents();
+  EXPECT_EQ(subState, SUB_CHOOSING) << "B on the second pad closed it";
+  EXPECT_EQ(pads.size(), 1u);
+  // The first one plugged in again comes back as a new controller.
+  VirtualPad again = plugInPad();
+  runFrames(1);
+  EXPECT_NE(again.id, first.id);
+  EXPECT_EQ(pads.size(), 2u);
+  setPadButton(again, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true);
+  runFrames(1);
+  EXPECT_EQ(menuChoice, CHOICE_ITEM);
+}
+
+TEST(GamepadHotPlug, APadPresentAtStartIsOpenedOnTheFirstFrame) {
+  allowBackgroundPadEvents();
+  startJoysticksEarly();
+  VirtualPad pad = plugInPad();
+  startGame();
+  EXPECT_TRUE(pads.empty());
+  runFrames(1);
+  EXPECT_EQ(pads.count(pad.id), 1u);
+  takePadEvents();
+  setPadAxis(pad, STICK_Y, -30000);
+  runFrames(1);
+  EXPECT_TRUE(arrowHeld(UP));
+}
+
+// ---------------------------------------------------------------------------
+// A pad drives the focused window only; a release always arrives.
+// ---------------------------------------------------------------------------
+
+// The game leaves SDL's rule: a controller's presses reach only the focused
+// window (a player's pad in another program must not steer the battle
+// behind it); SDL lets releases through unfocused, so nothing stays held.
+// The dummy window never has focus: the tests set the hint to play at all.
+TEST(GamepadFocus, AnUnfocusedWindowTakesNoPressButEveryRelease) {
+  startPlayerTurn();
+  EXPECT_EQ(SDL_GetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS), nullptr) << "the game sets no hint";
+  ASSERT_EQ(SDL_GetKeyboardFocus(), nullptr);
+  reachLaterEnemyTurn();
+  VirtualPad pad = plugInPad();
+  runFrames(1);
+  setPadButton(pad, SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
+  setPadAxis(pad, STICK_Y, 30000);
+  runFrames(2);
+  EXPECT_FALSE(anyArrowHeld()) << "presses to an unfocused window are dropped";
+  // Held while the pad counts (as with the focus), let go without it.
+  allowBackgroundPadEvents(true);
+  setPadButton(pad, SDL_CONTROLLER_BUTTON_DPAD_LEFT, false);
+  setPadAxis(pad, STICK_Y, 0);
+  runFrames(1);
+  setPadButton(pad, SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
+  setPadAxis(pad, STICK_Y, 30000);
+  takePadEvents();
+  ASSERT_TRUE(arrowHeld(LEFT));
+  ASSERT_TRUE(arrowHeld(DOWN));
+  allowBackgroundPadEvents(false);
+  setPadButton(pad, SDL_CONTROLLER_BUTTON_DPAD_LEFT, false);
+  setPadAxis(pad, STICK_Y, 2000);
+  takePadEvents();
+  EXPECT_FALSE(anyArrowHeld()) << "the releases arrived";
+  SDL_FPoint before = heartPos;
+  runFrames(3);
+  EXPECT_EQ(heartPos.x, before.x);
+  EXPECT_EQ(heartPos.y, before.y);
+}
