@@ -631,3 +631,26 @@ TEST(GamepadFocus, AnUnfocusedWindowTakesNoPressButEveryRelease) {
   EXPECT_EQ(heartPos.x, before.x);
   EXPECT_EQ(heartPos.y, before.y);
 }
+
+// On a real X server the window has the focus, and a pad steers the game
+// without the hint. Run by tests/window_pad_xvfb.sh under Xvfb; skipped on
+// the dummy driver, whose window never has the focus.
+TEST(GamepadFocusOnX11, AFocusedWindowTakesThePadWithoutTheHint) {
+  startPlayerTurn();
+  if (std::string(SDL_GetCurrentVideoDriver()) != "x11") GTEST_SKIP() << "needs an X server";
+  for (int i = 0; i < 200 && SDL_GetKeyboardFocus() != window; i++) {
+    runFrames(1);
+    SDL_Delay(5);
+  }
+  ASSERT_EQ(SDL_GetKeyboardFocus(), window);
+  EXPECT_EQ(SDL_GetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS), nullptr);
+  takeStartupEvents();
+  VirtualPad pad = plugInPad();
+  runFrames(1);
+  setPadButton(pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true);
+  runFrames(1);
+  EXPECT_EQ(menuChoice, CHOICE_ACT);
+  setPadButton(pad, SDL_CONTROLLER_BUTTON_A, true);
+  takePadEvents();
+  EXPECT_EQ(subState, SUB_SCREEN);
+}
