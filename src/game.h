@@ -204,9 +204,6 @@ struct Pad {
   int stick[2];  // the arrow the left stick holds on its x and y axes: -1, 0 or 1
 };
 extern std::map<SDL_JoystickID, Pad> pads;  // the open controllers by instance id
-// The direction an axis holds after a motion to `value`, from `held`
-// (-1, 0, 1): pressed past 16000, let go below 8000.
-int stickDirection(int held, int value);
 bool isJoystickEvent(Uint32 type);  // raw joystick and controller events
 // Turns a controller event into the key event it stands for, in place; false
 // for one that stands for none (a device plugged in or out, a raw joystick

@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 #include "harness.h"
@@ -246,8 +245,9 @@ std::string frameTrace() {
 }
 
 // Plays the script from the keyboard or from a pad plugged in before start,
-// writing one trace line per frame; exits 0 when it ends in the case's state.
-[[noreturn]] void playScript(const ScriptCase& c, bool fromPad, double fps, const std::string& path) {
+// writing one trace line per frame to standard error ("T " and the line);
+// exits 0 when it ends in the case's state.
+[[noreturn]] void playScript(const ScriptCase& c, bool fromPad, double fps) {
   allowBackgroundPadEvents();
   VirtualPad pad{nullptr, -1};
   if (fromPad) {
@@ -256,10 +256,9 @@ std::string frameTrace() {
   }
   startGame(fps);
   std::srand(1);  // the flavour texts
-  std::ofstream out(path);
-  auto frame = [&] {
+  auto frame = [] {
     runFrames(1);
-    out << frameTrace() << "\n";
+    std::fprintf(stderr, "T %s\n", frameTrace().c_str());
   };
   for (const Step& step : *c.steps) {
     if (step.wait == UNTIL_MENU) {
@@ -275,20 +274,32 @@ std::string frameTrace() {
     }
   }
   for (int i = 0; i < 20 && !quitRequested; i++) frame();
-  out.close();
   bool ended = phase == c.phase && turn == c.turn && quitRequested == c.quit;
+  size_t padsOpen = pads.size();
   std::fprintf(stderr, "%s from the %s: phase %d turn %d quit %d, pads open %zu\n", c.name,
-               fromPad ? "pad" : "keyboard", phase, turn, quitRequested, pads.size());
+               fromPad ? "pad" : "keyboard", phase, turn, quitRequested, padsOpen);
   shutdownGame();
-  std::exit(ended ? 0 : 1);
+  std::exit(ended && padsOpen == (fromPad ? 1u : 0u) ? 0 : 1);
 }
 
-std::vector<std::string> linesOf(const std::string& path) {
-  std::ifstream in(path);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+// Matches a child's standard error that holds its ending line, and keeps its
+// trace lines.
+struct KeepsTrace : testing::MatcherInterface<const std::string&> {
+  std::vector<std::string>* kept;
+  const char* ending;
+  KeepsTrace(std::vector<std::string>* into, const char* endingText) : kept(into), ending(endingText) {}
+  bool MatchAndExplain(const std::string& text, testing::MatchResultListener*) const override {
+    std::istringstream in(text);
+    kept->clear();
+    bool ended = false;
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("T ", 0) == 0) kept->push_back(line.substr(2));
+      ended = ended || line.find(ending) != std::string::npos;
+    }
+    return ended;
+  }
+  void DescribeTo(std::ostream* out) const override { *out << "has a line with \"" << ending << "\""; }
+};
 
 class GamepadScript : public testing::TestWithParam<std::tuple<ScriptCase, double>> {};
 
@@ -298,13 +309,14 @@ class GamepadScript : public testing::TestWithParam<std::tuple<ScriptCase, doubl
 TEST_P(GamepadScript, ThePadReachesTheKeyboardsStateOnEveryFrame) {
   const ScriptCase& c = std::get<0>(GetParam());
   double fps = std::get<1>(GetParam());
-  TempDir dir("kestrune-pad");
-  std::string keyboardTrace = (dir.path / "keyboard.txt").string();
-  std::string padTrace = (dir.path / "pad.txt").string();
-  EXPECT_EXIT(playScript(c, false, fps, keyboardTrace), testing::ExitedWithCode(0), "from the keyboard");
-  EXPECT_EXIT(playScript(c, true, fps, padTrace), testing::ExitedWithCode(0), "from the pad: .* pads open 1");
-  std::vector<std::string> keyboard = linesOf(keyboardTrace);
-  std::vector<std::string> pad = linesOf(padTrace);
+  // The traces come back on the children's standard error: on Windows a
+  // child is this program started again, which would not find a file this
+  // run named.
+  std::vector<std::string> keyboard, pad;
+  testing::Matcher<const std::string&> keyboardTrace(new KeepsTrace(&keyboard, "from the keyboard"));
+  testing::Matcher<const std::string&> padTrace(new KeepsTrace(&pad, "from the pad"));
+  EXPECT_EXIT(playScript(c, false, fps), testing::ExitedWithCode(0), keyboardTrace);
+  EXPECT_EXIT(playScript(c, true, fps), testing::ExitedWithCode(0), padTrace);
   ASSERT_GT(keyboard.size(), 50u) << "the script ran";
   ASSERT_EQ(pad.size(), keyboard.size());
   for (size_t i = 0; i < keyboard.size(); i++) {
@@ -387,6 +399,35 @@ TEST_P(GamepadStick, PressesPastSixteenThousandAndLetsGoBelowEightThousand) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Gamepad, GamepadStick, testing::ValuesIn(TRIED_RATES), triedRateName);
+
+// The d-pad and the stick pressing the same arrow hold it together: it is
+// let go when neither holds it any more.
+TEST(GamepadStick, AndTheDpadHoldOneArrowTogether) {
+  allowBackgroundPadEvents();
+  startPlayerTurn();
+  reachLaterEnemyTurn();
+  VirtualPad pad = plugInPad();
+  runFrames(1);
+  setPadButton(pad, SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
+  runFrameNoting();
+  EXPECT_EQ(event.type, static_cast<Uint32>(SDL_KEYDOWN));
+  for (int value : {-30000, 0}) {
+    setPadAxis(pad, STICK_X, static_cast<Sint16>(value));
+    runFrameNoting();
+    EXPECT_EQ(event.type, 0u) << "the stick to " << value << " while the d-pad holds Left";
+    EXPECT_TRUE(arrowHeld(LEFT));
+  }
+  setPadAxis(pad, STICK_X, -30000);
+  runFrames(1);
+  setPadButton(pad, SDL_CONTROLLER_BUTTON_DPAD_LEFT, false);
+  runFrameNoting();
+  EXPECT_EQ(event.type, 0u) << "the stick still holds Left";
+  setPadAxis(pad, STICK_X, 0);
+  runFrameNoting();
+  EXPECT_EQ(event.type, static_cast<Uint32>(SDL_KEYUP));
+  EXPECT_EQ(event.key.keysym.sym, LEFT);
+  EXPECT_FALSE(arrowHeld(LEFT));
+}
 
 // ---------------------------------------------------------------------------
 // What stands for no key uses no frame.

@@ -69,7 +69,9 @@ static bool becomeArrowChange(SDL_Event& e, const bool before[4], const Pad& pad
   return false;
 }
 
-int stickDirection(int held, int value) {
+// The direction a stick axis holds (-1, 0, 1) after a motion to `value`,
+// from the one it held.
+static int stickDirection(int held, int value) {
   if (value > STICK_PRESS) return 1;
   if (value < -STICK_PRESS) return -1;
   if (held > 0 && value < STICK_RELEASE) return 0;
