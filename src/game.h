@@ -214,6 +214,22 @@ void moveItemCursor(int keyCode);
 void ignoreUnusedEventTypes();  // right after SDL_Init
 void handleEvent();
 
+// Game controllers (gamepad.cpp): d-pad and left stick = the arrows, A and
+// Start = Enter, B = X, Back = Escape. A controller is opened when SDL
+// reports it (plugged in, or present at start) and closed when it is gone.
+struct Pad {
+  SDL_GameController* controller;
+  bool dpad[4];  // Up, Down, Left, Right held on the d-pad
+  int stick[2];  // the arrow the left stick holds on its x and y axes: -1, 0 or 1
+};
+extern std::map<SDL_JoystickID, Pad> pads;  // the open controllers by instance id
+bool isJoystickEvent(Uint32 type);  // raw joystick and controller events
+// Turns a controller event into the key event it stands for, in place; false
+// for one that stands for none (a device plugged in or out, a raw joystick
+// event, an unmapped button or axis, stick motion that crosses no threshold).
+bool padEventAsKey(SDL_Event& e);
+void closeAllPads();  // at shutdown
+
 // Heart (heart.cpp).
 void fillOppositeKeys();
 void placeHeartOnMenu();

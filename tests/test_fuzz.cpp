@@ -1,5 +1,5 @@
-// Hostile input: whole battles played by seeded random keyboard, window and
-// quit events (and events of the types the game ignores), every frame
+// Hostile input: whole battles played by seeded random keyboard, controller,
+// window and quit events (and events of the types the game ignores), every frame
 // checked against what must always hold. A battle ends with a quit, with
 // Enter on the game-over screen, or at its frame limit.
 //
@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "virtual_pad.h"
 
 namespace {
 
@@ -47,6 +48,21 @@ const Uint8 WINDOW_EVENTS[] = {
     SDL_WINDOWEVENT_HIDDEN,       SDL_WINDOWEVENT_CLOSE};
 const Uint32 IGNORED_TYPES[] = {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEWHEEL,
                                 SDL_TEXTINPUT,   SDL_TEXTEDITING,     SDL_FINGERDOWN};
+
+// A controller's inputs: its mapped buttons most often, the others, and the
+// axes anywhere from end to end (across the stick's thresholds or short of them).
+const SDL_GameControllerButton PAD_BUTTONS[] = {
+    SDL_CONTROLLER_BUTTON_DPAD_UP,   SDL_CONTROLLER_BUTTON_DPAD_DOWN, SDL_CONTROLLER_BUTTON_DPAD_LEFT,
+    SDL_CONTROLLER_BUTTON_DPAD_RIGHT, SDL_CONTROLLER_BUTTON_A,        SDL_CONTROLLER_BUTTON_START,
+    SDL_CONTROLLER_BUTTON_B,         SDL_CONTROLLER_BUTTON_BACK,      SDL_CONTROLLER_BUTTON_X,
+    SDL_CONTROLLER_BUTTON_Y,         SDL_CONTROLLER_BUTTON_LEFTSHOULDER, SDL_CONTROLLER_BUTTON_GUIDE};
+const SDL_GameControllerAxis PAD_AXES[] = {SDL_CONTROLLER_AXIS_LEFTX, SDL_CONTROLLER_AXIS_LEFTY,
+                                           SDL_CONTROLLER_AXIS_LEFTX, SDL_CONTROLLER_AXIS_LEFTY,
+                                           SDL_CONTROLLER_AXIS_RIGHTX, SDL_CONTROLLER_AXIS_TRIGGERLEFT};
+
+// The battle's one controller, plugged in and out now and then.
+VirtualPad pad{nullptr, -1};
+int padInputs = 0, padPlugs = 0;  // made in the battle
 
 template <class T, size_t N>
 T pick(std::mt19937& random, const T (&table)[N]) {
@@ -87,12 +103,34 @@ SDL_Keycode randomKey(std::mt19937& random) {
   return random() % 6 == 0 ? pick(random, OTHER_KEYS) : pick(random, GAME_KEYS);
 }
 
+// A button pressed or let go, an axis moved, or now and then the pad
+// unplugged (or plugged in again).
+void usePad(std::mt19937& random) {
+  unsigned roll = static_cast<unsigned>(random() % 100);
+  if (pad.joystick == nullptr) {
+    if (roll < 30) {
+      pad = plugInPad();
+      padPlugs++;
+    }
+  } else if (roll < 3) {
+    unplugPad(pad);
+  } else if (roll < 60) {
+    padInputs++;
+    setPadButton(pad, pick(random, PAD_BUTTONS), random() % 2 == 0);
+  } else {
+    padInputs++;
+    setPadAxis(pad, pick(random, PAD_AXES), static_cast<Sint16>(static_cast<int>(random() % 65536) - 32768));
+  }
+}
+
 // What is pushed before one frame: mostly nothing or one key, sometimes a
-// release, a window event, an ignored event, a burst of keys that queues up,
-// and rarely a quit.
+// release, a pad's input, a window event, an ignored event, a burst of keys
+// that queues up, and rarely a quit.
 void pushEventsForFrame(std::mt19937& random, int quitOdds) {
   unsigned roll = static_cast<unsigned>(random() % 1000);
-  if (roll < 250) {
+  if (roll >= 445 && roll < 545) {
+    usePad(random);
+  } else if (roll < 250) {
     pushKeyEvent(random, SDL_KEYDOWN, randomKey(random));
   } else if (roll < 350) {
     pushKeyEvent(random, SDL_KEYUP, randomKey(random));
@@ -148,6 +186,7 @@ std::string brokenRule(int frame, SDL_Rect boxBefore) {
     if (!heartInside(heartPos, box)) return "outside its box: " + describe(heartPos, box);
     if (!heartInside(heartPos, battleBox)) return "drawn outside: " + describe(heartPos, battleBox);
   }
+  if (pads.size() > 1) return number("open controllers", static_cast<double>(pads.size()));
   if (!std::isfinite(hp)) return number("hp", hp);
   if (!std::isfinite(shownHp)) return number("shownHp", shownHp);
   return "";
@@ -157,7 +196,9 @@ std::string brokenRule(int frame, SDL_Rect boxBefore) {
 // to standard error and exits 0 when every frame held, 1 at the first frame
 // that broke a rule.
 [[noreturn]] void playBattle(double fps, unsigned seed) {
+  allowBackgroundPadEvents();  // the dummy window never has focus
   startGame(fps);
+  pad = plugInPad();
   std::srand(seed);  // the flavour texts and the Bird Jam
   std::seed_seq seeds{seed, static_cast<unsigned>(fps * 100.0)};
   std::mt19937 random(seeds);
@@ -185,9 +226,9 @@ std::string brokenRule(int frame, SDL_Rect boxBefore) {
   if (!broken.empty()) ending = "a broken rule";
   std::fprintf(stderr,
                "battle %u at %g fps: %d frames, ended by %s%s; player's turn %d, item grid %d, "
-               "attack bar %d, later enemy turn %d\n",
+               "attack bar %d, later enemy turn %d; pad inputs %d, plugged in again %d\n",
                seed, fps, frame, ending, gameOver ? " (game over)" : "", playerFrames, gridFrames,
-               attackFrames, laterEnemyFrames);
+               attackFrames, laterEnemyFrames, padInputs, padPlugs);
   if (!broken.empty()) std::fprintf(stderr, "frame %d: %s\n", frame - 1, broken.c_str());
   shutdownGame();
   std::exit(broken.empty() ? 0 : 1);

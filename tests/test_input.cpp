@@ -508,18 +508,29 @@ const std::vector<Uint32> UNUSED_TYPES = {
     SDL_MOUSEMOTION,     SDL_MOUSEBUTTONDOWN,      SDL_MOUSEBUTTONUP,       SDL_MOUSEWHEEL,
     SDL_TEXTINPUT,       SDL_TEXTEDITING,          SDL_TEXTEDITING_EXT,     SDL_KEYMAPCHANGED,
     SDL_FINGERDOWN,      SDL_FINGERMOTION,         SDL_FINGERUP,            SDL_MULTIGESTURE,
-    SDL_JOYAXISMOTION,   SDL_JOYBUTTONDOWN,        SDL_JOYDEVICEADDED,      SDL_CONTROLLERAXISMOTION,
-    SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLERDEVICEADDED, SDL_CONTROLLERSENSORUPDATE,
+    SDL_JOYBALLMOTION,   SDL_JOYBATTERYUPDATED,    SDL_CONTROLLERDEVICEREMAPPED,
+    SDL_CONTROLLERTOUCHPADDOWN, SDL_CONTROLLERSENSORUPDATE,
     SDL_AUDIODEVICEADDED, SDL_AUDIODEVICEREMOVED, SDL_DISPLAYEVENT,        SDL_CLIPBOARDUPDATE,
     SDL_DROPBEGIN,       SDL_DROPCOMPLETE,         SDL_SENSORUPDATE,        SDL_APP_LOWMEMORY,
     SDL_LOCALECHANGED,   SDL_RENDER_TARGETS_RESET, SDL_POLLSENTINEL};
+
+// The raw joystick events SDL makes a controller's events from, and those:
+// they enter the queue, and the game passes over all but the controller
+// events that stand for a key.
+const std::vector<Uint32> JOYSTICK_TYPES = {
+    SDL_JOYAXISMOTION,        SDL_JOYHATMOTION,          SDL_JOYBUTTONDOWN,
+    SDL_JOYBUTTONUP,          SDL_JOYDEVICEADDED,        SDL_JOYDEVICEREMOVED,
+    SDL_CONTROLLERAXISMOTION, SDL_CONTROLLERBUTTONDOWN,  SDL_CONTROLLERBUTTONUP,
+    SDL_CONTROLLERDEVICEADDED, SDL_CONTROLLERDEVICEREMOVED};
 
 TEST(InputUnusedEvents, AreIgnoredAndTextInputIsOff) {
   startGame();
   for (Uint32 type : UNUSED_TYPES) {
     EXPECT_EQ(SDL_EventState(type, SDL_QUERY), SDL_IGNORE) << "type 0x" << std::hex << type;
   }
-  for (Uint32 type : {SDL_QUIT, SDL_KEYDOWN, SDL_KEYUP, SDL_WINDOWEVENT}) {
+  std::vector<Uint32> enabled = {SDL_QUIT, SDL_KEYDOWN, SDL_KEYUP, SDL_WINDOWEVENT};
+  enabled.insert(enabled.end(), JOYSTICK_TYPES.begin(), JOYSTICK_TYPES.end());
+  for (Uint32 type : enabled) {
     EXPECT_EQ(SDL_EventState(type, SDL_QUERY), SDL_ENABLE) << "type 0x" << std::hex << type;
   }
   EXPECT_FALSE(SDL_IsTextInputActive()) << "still off once the window is made";
@@ -560,6 +571,7 @@ TEST_P(InputUnusedBurst, AKeyBehindItIsTakenByTheNextFrame) {
     pushEventOfType(SDL_TEXTINPUT);
   }
   for (Uint32 type : UNUSED_TYPES) pushEventOfType(type);
+  for (Uint32 type : JOYSTICK_TYPES) pushEventOfType(type);  // of no controller the game opened
   pushKeyDown(RIGHT);
   ASSERT_GT(queuedEvents(), 80);
   EXPECT_EQ(soundsOfNextFrame(), std::vector<std::string>{"menumove"});

@@ -15,8 +15,12 @@ constexpr EventTypeRange IGNORED_EVENT_TYPES[] = {
     {SDL_SYSWMEVENT, SDL_SYSWMEVENT},
     {SDL_TEXTEDITING, SDL_TEXTEDITING_EXT},          // text input and editing, key maps
     {SDL_MOUSEMOTION, SDL_MOUSEWHEEL},               // motion, buttons, wheel
-    {SDL_JOYAXISMOTION, SDL_JOYBATTERYUPDATED},
-    {SDL_CONTROLLERAXISMOTION, SDL_CONTROLLERSENSORUPDATE},
+    // SDL makes the controller events from the raw joystick events (axes,
+    // hats, buttons, devices), which have to enter the queue for that;
+    // takeFrameEvent passes them over.
+    {SDL_JOYBALLMOTION, SDL_JOYBALLMOTION},
+    {SDL_JOYBATTERYUPDATED, SDL_JOYBATTERYUPDATED},
+    {SDL_CONTROLLERDEVICEREMAPPED, SDL_CONTROLLERSENSORUPDATE},  // remaps, touchpads, sensors
     {SDL_FINGERDOWN, SDL_FINGERMOTION},
     {SDL_DOLLARGESTURE, SDL_MULTIGESTURE},
     {SDL_CLIPBOARDUPDATE, SDL_CLIPBOARDUPDATE},
@@ -135,13 +139,16 @@ void ignoreUnusedEventTypes() {
 // whatever is queued; otherwise the oldest event. The queue is read after one
 // pump of the system's events, so SDL's end-of-poll marker never comes
 // between two events. SDL_PushEvent queues even an ignored type; such an
-// event is passed over and does not use up the frame.
+// event is passed over and does not use up the frame. A controller's event is
+// taken as the key event it stands for; one that stands for none, and every
+// raw joystick event, is passed over the same way.
 bool takeFrameEvent() {
   SDL_PumpEvents();
   if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_QUIT, SDL_QUIT) == 1) return true;
   SDL_Event next;
   while (SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
     if (SDL_EventState(next.type, SDL_QUERY) == SDL_IGNORE) continue;
+    if (isJoystickEvent(next.type) && !padEventAsKey(next)) continue;
     event = next;
     return true;
   }

@@ -55,10 +55,15 @@ build_libraries() {
 stage "Libraries, DLL and static forms"
 build_libraries || exit 1
 
+# A tree configured against other libraries (built anew under another key)
+# is configured afresh: CMake would keep finding the old ones, whose package
+# folders it holds in its cache.
 configure() {  # form, options...
-  local form=$1
+  local form=$1 fresh=()
   shift
-  cmake -S "$top" -B "$out/$form" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  grep -Fqx "SDL2_DIR:PATH=$libs/$form/lib/cmake/SDL2" "$out/$form/CMakeCache.txt" 2> /dev/null ||
+    fresh=(--fresh)
+  cmake "${fresh[@]}" -S "$top" -B "$out/$form" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$here/toolchain.cmake" -DKESTRUNE_WIN_PREFIX="$libs/$form" "$@" > /dev/null
 }
 stage "Game, DLL form"

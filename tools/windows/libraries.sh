@@ -104,15 +104,15 @@ codecs() {
 # dependencies as a combined build does: under Libs.private, --static-libs).
 # Left out are the parts of SDL2 the game never uses: the Direct3D, OpenGL,
 # OpenGL ES and Vulkan renderers and contexts (the game draws with the
-# software renderer into the window's own framebuffer) and HIDAPI's
-# low-level game controller drivers; every subsystem SDL_Init(
-# SDL_INIT_EVERYTHING) starts stays in (joysticks through Windows' own
-# APIs, haptics, sensors), and so do the WASAPI, DirectSound and WinMM
-# audio drivers and the dummy, disk and offscreen drivers.
+# software renderer into the window's own framebuffer); every subsystem
+# SDL_Init(SDL_INIT_EVERYTHING) starts stays in (joysticks through Windows'
+# own APIs and HIDAPI's game controller drivers, haptics, sensors), and so
+# do the WASAPI, DirectSound and WinMM audio drivers and the dummy, disk and
+# offscreen drivers. HIDAPI also brings the virtual joystick the controller
+# tests play with: SDL builds it only along with HIDAPI.
 sdl2() {
   build both "$shared_prefix" "$(tree libsdl2)" -DSDL_SHARED=ON -DSDL_STATIC=ON -DSDL_TEST=OFF \
-    -DSDL_RENDER_D3D=OFF -DSDL_OPENGL=OFF -DSDL_OPENGLES=OFF -DSDL_VULKAN=OFF \
-    -DSDL_HIDAPI=OFF || return 1
+    -DSDL_RENDER_D3D=OFF -DSDL_OPENGL=OFF -DSDL_OPENGLES=OFF -DSDL_VULKAN=OFF || return 1
   copy_to_static "$work/build-libsdl2-both/install_manifest.txt" \
     "lib/libSDL2.a lib/cmake/SDL2/SDL2staticTargets.cmake lib/cmake/SDL2/SDL2staticTargets-release.cmake" \
     "bin/SDL2.dll lib/libSDL2.dll.a lib/cmake/SDL2/SDL2Targets.cmake lib/cmake/SDL2/SDL2Targets-release.cmake" ||
