@@ -57,7 +57,11 @@ stage "Libraries"
 build_libraries || exit 1
 
 stage "Game"
-emcmake cmake -S "$top" -B "$out/cmake" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+# A tree configured against other libraries (built anew under another key)
+# is configured afresh: CMake would keep finding the old ones.
+fresh=()
+grep -Fqx "SDL2_DIR:PATH=$libs/lib/cmake/SDL2" "$out/cmake/CMakeCache.txt" 2> /dev/null || fresh=(--fresh)
+emcmake cmake "${fresh[@]}" -S "$top" -B "$out/cmake" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_FIND_ROOT_PATH="$libs" -DCMAKE_PREFIX_PATH="$libs" > /dev/null
 cmake --build "$out/cmake" -j "$jobs"
 
