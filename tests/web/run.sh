@@ -38,6 +38,7 @@ mkdir -p "$work/reference"
 
 echo "== Desktop log of the soup battle (Xvfb)"
 (
+  # shellcheck source=tools/xvfb-lib.sh
   . tools/xvfb-lib.sh
   start_xvfb
   SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$linux/kestrune" > /dev/null 2> "$work/linux.err" &

@@ -76,7 +76,7 @@ cp "$top/LICENSE" "$site/licenses/kestrune-LICENSE.txt"
 (cd "$out" && zip -qr "kestrune-$version-web.zip" "$(basename "$site")")
 # The folder to serve: the page's files at the top of build-web/.
 for file in "$site"/*; do
-  rm -rf "$out/${file##*/}"
+  rm -rf "${out:?}/${file##*/}"
   cp -r "$file" "$out/"
 done
 ls -l "$out"/index.html "$out"/kestrune.* "$out"/*.zip
