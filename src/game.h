@@ -29,10 +29,12 @@ extern double frameMs;          // work time, then whole-frame time, of the last
 extern double measuredFps;      // 1000 / frameMs of the last whole frame
 extern int64_t frameCount;      // passes completed; constant during one frame; never wraps
 extern bool quitRequested;      // ends the frame loop at the top of the next pass
+extern bool wholeFrameDue;      // a timed pass's whole-frame time is still to be taken
 
 extern SDL_Window* window;
 extern SDL_Renderer* renderer;
 extern bool fontSizesWanted[256];  // point sizes the font is opened in
+extern bool audioDeviceOpen;  // false: no device at all, the music and sounds are not loaded
 
 // Frame loop (frame_loop.cpp).
 void readTargetFps(int argc, char* argv[]);  // exits with 2 on a rate outside 1 to 1000
@@ -42,14 +44,26 @@ double elapsedMs(uint64_t ticks, uint64_t frequency);
 long long sleepMsFor(double workMs, double budgetMs);  // -1: no sleep this frame
 bool quitPending();
 void sleepFrameRest(long long ms);  // in slices, ending early when a quit is pending
-void runFrameLoop();
+// The frame clock runs from here on: passes are timed and the rate measured.
+// Until it is started (the tests' passes) a pass is counted but not timed,
+// and the FPS line shows a rate of 0.
+void startFrameClock();
+// One frame with its bookkeeping, never sleeping: the whole-frame time of the
+// pass before when that is still due, runFrame, the work time into frameMs,
+// frameCount + 1. A browser's main loop calls it once per frame; the paced
+// loop sleeps after it and takes the whole-frame time itself.
+void runPass();
+// The whole frame up to now into frameMs, the next frame's start, measuredFps.
+void takeWholeFrameTime();
+void runFrameLoop();  // startFrameClock, then paced passes until a quit
+void runWebLoop();  // web_loop.cpp, the browser build only: the browser calls the passes
 
 // Start-up and shutdown (startup.cpp).
 [[noreturn]] void fatalSdlError(int code);
 // fatalSdlError's output, then "kestrune: could not <step> <path>" on stderr.
 [[noreturn]] void fatalFileError(int code, const char* step, const std::string& path);
 void refuseInvisibleVideo();  // exits with -1 when SDL found no display on its own
-void openAudioDevice();       // falls back to SDL's dummy audio driver
+void openAudioDevice();       // falls back to SDL's dummy audio driver, then to none
 bool hasNativeFramebuffer(const std::string& driver);  // a video driver's name
 void initGame();
 void shutdownGame();
@@ -160,6 +174,7 @@ extern SDL_Rect battleBox;
 
 // Attack.
 extern double targetCursorX;
+constexpr double CURSOR_START_X = 665.0;  // where the attack cursor sets off, at the right
 extern bool attackLocked;
 extern int64_t attackLockFrame;
 extern bool missShown;
@@ -168,7 +183,7 @@ extern int64_t missFrame;
 // Dialogue and items.
 extern std::string dialogueText;
 extern int64_t dialogueStartFrame;
-extern std::vector<std::string> flavourTexts;
+extern const std::vector<std::string> flavourTexts;
 extern std::vector<std::string> inventory;
 extern std::map<std::string, std::string> itemDescriptions;
 
@@ -176,6 +191,10 @@ extern std::map<std::string, std::string> itemDescriptions;
 extern const char* const MERCY_REPLY;
 extern const char* const GAME_OVER_TEXT;
 extern const char* const VERSION_LABEL;
+
+// Every variable above, the frame clock's too (but the rate), its starting
+// value, in the order of this header; initGame calls it, after the assets.
+void resetBattle();
 
 // Items (items.cpp).
 struct Item {

@@ -14,30 +14,48 @@ static void captureLog(void*, int, SDL_LogPriority, const char* message) {
 }
 
 // A test that leaves the game running gets the orderly shutdown after it, so
-// that the leak checker sees only what the game itself fails to release.
-// (After shutdownGame SDL is no longer initialised.)
-class ShutdownAfterTest : public ::testing::Environment {
- public:
-  void TearDown() override {
-    if (renderer != nullptr && SDL_WasInit(SDL_INIT_EVERYTHING) != 0) shutdownGame();
+// that the leak checker sees only what the game itself fails to release; the
+// rate goes back to the command line's default and the battle to its starting
+// values, so that the next test of the program starts as in a process of its
+// own. (After shutdownGame SDL is no longer initialised.)
+static void endRunningGame() {
+  if (renderer != nullptr && SDL_WasInit(SDL_INIT_EVERYTHING) != 0) shutdownGame();
+  targetFps = 60.0;
+  resetBattle();
+}
+
+// CTest starts the test programs in the source folder, whose resources/ the
+// game's relative paths name; a program started from another folder moves
+// there first.
+static const bool inSourceFolder = [] {
+  std::error_code error;
+  if (!std::filesystem::is_directory("resources", error)) {
+    std::filesystem::current_path(KESTRUNE_SOURCE_DIR, error);
   }
+  return true;
+}();
+
+class ShutdownAfterEachTest : public ::testing::EmptyTestEventListener {
+ public:
+  void OnTestEnd(const ::testing::TestInfo&) override { endRunningGame(); }
 };
-static ::testing::Environment* const shutdownAfterTest =
-    ::testing::AddGlobalTestEnvironment(new ShutdownAfterTest);
+static const bool shutdownAfterEachTest = [] {
+  ::testing::UnitTest::GetInstance()->listeners().Append(new ShutdownAfterEachTest);
+  return true;
+}();
 
 void startGame(double fps) {
   setEnvironment("SDL_VIDEODRIVER", "dummy", false);
   setEnvironment("SDL_AUDIODRIVER", "dummy", false);
   SDL_LogSetOutputFunction(captureLog, nullptr);
+  endRunningGame();
+  logLines.clear();
   targetFps = fps;
   initGame();
 }
 
 void runFrames(int64_t count) {
-  for (int64_t i = 0; i < count; i++) {
-    runFrame();
-    frameCount = frameCount + 1;
-  }
+  for (int64_t i = 0; i < count; i++) runPass();
 }
 
 void runUntilFrame(int64_t frame) { runFrames(frame - frameCount); }
@@ -242,6 +260,12 @@ SDL_Texture* makeSolidTexture(int w, int h, SDL_Color colour) {
   SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
   SDL_FreeSurface(surface);
   return texture;
+}
+
+bool byteLess(const std::string& a, const std::string& b) {
+  return std::lexicographical_compare(
+      a.begin(), a.end(), b.begin(), b.end(),
+      [](char x, char y) { return static_cast<unsigned char>(x) < static_cast<unsigned char>(y); });
 }
 
 const std::vector<double> TRIED_RATES = {60.0, 30.0, 75.0, 59.94, 144.0, 6.0};

@@ -14,9 +14,11 @@
 // SDL_Log lines written since the harness started (without "INFO: ").
 extern std::vector<std::string> logLines;
 
-// Dummy video and audio drivers, the log captured, then initGame at the rate.
+// Dummy video and audio drivers, the log captured; a game still running is
+// shut down and the log emptied; then initGame at the rate.
 void startGame(double fps = 60.0);
-// One pass of the frame loop without its pacing: runFrame, then frameCount + 1.
+// Passes of the frame loop without its pacing (runPass; the frame clock is not
+// started, so the FPS line shows 0).
 void runFrames(int64_t count);
 // Run frames until frameCount reaches the value (the next frame run sees it).
 void runUntilFrame(int64_t frame);
@@ -96,6 +98,10 @@ SDL_Texture* renderBoxText(const std::string& text);
 std::vector<Uint32> readTexture(SDL_Texture* texture, int& w, int& h);
 // A new texture of one opaque or translucent colour, w x h pixels.
 SDL_Texture* makeSolidTexture(int w, int h, SDL_Color colour);
+
+// Strings compared byte by byte as unsigned bytes, the order of std::map's
+// keys (and of the shutdown's log lines).
+bool byteLess(const std::string& a, const std::string& b);
 
 // The name of a parameterised case: its param's name member.
 template <class Case>

@@ -3,10 +3,10 @@
 // checked against what must always hold. A battle ends with a quit, with
 // Enter on the game-over screen, or at its frame limit.
 //
-// The battle's state starts only once per process, so each battle runs in a
-// process of its own: a child made by a death test, which plays the battle,
-// shuts the game down (so that the leak checker looks at it too) and exits 0
-// when nothing broke. KESTRUNE_FUZZ_BATTLES sets the number of battles per
+// Each battle runs in a process of its own, so that a crash or a sanitizer
+// report ends that battle alone and names its seed: a child made by a death
+// test, which plays the battle, shuts the game down (so that the leak checker
+// looks at it too) and exits 0 when nothing broke. KESTRUNE_FUZZ_BATTLES sets the number of battles per
 // rate (a longer run); a failing child prints its seed, and
 // KESTRUNE_FUZZ_FIRST_SEED makes a run start from it.
 #include <gtest/gtest.h>

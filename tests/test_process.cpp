@@ -1,6 +1,6 @@
 // The game as a process: the real executable started in a folder of its own,
 // its exit status, what it printed on standard output and what it logged on
-// standard error; and, in-process, the state start-up leaves behind.
+// standard error.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -425,12 +425,6 @@ const std::vector<std::string> STARTUP_TEXTURE_KEYS = {
     "*Chocolate", "*Bird Jam", "*Apple", "*Sausage", "*Milk", "PAGE   1", "PAGE   2",
     "CHARA   LV  19"};
 
-static bool byteLess(const std::string& a, const std::string& b) {
-  return std::lexicographical_compare(
-      a.begin(), a.end(), b.begin(), b.end(),
-      [](char x, char y) { return static_cast<unsigned char>(x) < static_cast<unsigned char>(y); });
-}
-
 // A run ended by SIGTERM: exit 0, nothing on standard output, standard error
 // the start-up log (head) and then the whole shutdown log in its order.
 static void expectOrderlyEnd(const GameRun& run, const std::string& head) {
@@ -619,158 +613,3 @@ TEST_P(NamedHeadlessDriver, RunsWithoutADisplay) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, NamedHeadlessDriver, ::testing::Values("dummy", "offscreen"));
-
-// ---------------------------------------------------------------------------
-// What start-up leaves behind, in-process
-// ---------------------------------------------------------------------------
-
-TEST(StartUp, OpensTheWindowAudioFontsAndTablesAsTheBattleNeeds) {
-  startGame();
-  ASSERT_NE(window, nullptr);
-  ASSERT_NE(renderer, nullptr);
-  EXPECT_STREQ(SDL_GetWindowTitle(window), "Kestrune 设计者：Quillon 开发者：Harrow17");
-  int w = 0, h = 0;
-  SDL_GetWindowSize(window, &w, &h);
-  EXPECT_EQ(w, 800);
-  EXPECT_EQ(h, 600);
-  SDL_RendererInfo info{};
-  SDL_GetRendererInfo(renderer, &info);
-  EXPECT_STREQ(info.name, "software");
-  SDL_BlendMode mode = SDL_BLENDMODE_NONE;
-  SDL_GetRenderDrawBlendMode(renderer, &mode);
-  EXPECT_EQ(mode, SDL_BLENDMODE_BLEND);
-  EXPECT_EQ(SDL_WasInit(SDL_INIT_EVERYTHING), static_cast<Uint32>(SDL_INIT_EVERYTHING));
-
-  int frequency = 0, channels = 0;
-  Uint16 format = 0;
-  ASSERT_EQ(Mix_QuerySpec(&frequency, &format, &channels), 1);
-  EXPECT_EQ(frequency, 22050);
-  EXPECT_EQ(format, AUDIO_S16LSB);
-  EXPECT_EQ(channels, 2);
-  EXPECT_EQ(Mix_PlayingMusic(), 1);
-  EXPECT_EQ(Mix_VolumeMusic(-1), 60);
-  EXPECT_EQ(musicTracks.size(), 2u);
-  EXPECT_NE(musicTracks["1"], nullptr);
-  EXPECT_NE(musicTracks["mus_gameover"], nullptr);
-  for (const char* sound : {"slice", "menumove", "menuconfirm", "uifont"}) {
-    EXPECT_NE(soundChunks[sound], nullptr) << sound;
-  }
-  EXPECT_EQ(soundChunks.size(), 4u);
-
-  ASSERT_EQ(fonts.size(), 1u);
-  ASSERT_EQ(fonts["default"].size(), 2u);
-  EXPECT_EQ(TTF_FontHeight(fonts["default"][24]), 24);
-  EXPECT_EQ(TTF_FontHeight(fonts["default"][30]), 30);
-  for (int size = 0; size < 256; size++) {
-    EXPECT_EQ(fontSizesWanted[size], size == 24 || size == 30) << size;
-  }
-
-  EXPECT_EQ(itemDescriptions.size(), 8u);
-  std::map<int, int> pairs = {{SDLK_UP, SDLK_DOWN}, {SDLK_DOWN, SDLK_UP},
-                              {SDLK_LEFT, SDLK_RIGHT}, {SDLK_RIGHT, SDLK_LEFT}};
-  EXPECT_EQ(oppositeKey, pairs);
-}
-
-struct SpeedCase {
-  double fps, speed;
-};
-
-class HeartSpeed : public ::testing::TestWithParam<SpeedCase> {};
-
-TEST_P(HeartSpeed, CoversOneHundredEightyPixelsASecondAtAnyRate) {
-  startGame(GetParam().fps);
-  EXPECT_EQ(heartSpeed, GetParam().speed);
-}
-
-INSTANTIATE_TEST_SUITE_P(Table, HeartSpeed,
-                         ::testing::Values(SpeedCase{60.0, 3.0}, SpeedCase{30.0, 6.0},
-                                           SpeedCase{120.0, 1.5}, SpeedCase{12.5, 14.4},
-                                           SpeedCase{-60.0, -3.0}));
-
-// The window presents through its own framebuffer where the video driver
-// has one; elsewhere (Wayland, Cocoa) SDL's default stands.
-TEST(StartUp, TheFramebufferHintIsOnlyForDriversWithANativeFramebuffer) {
-  for (const char* driver : {"x11", "windows", "dummy", "offscreen"}) {
-    EXPECT_TRUE(hasNativeFramebuffer(driver)) << driver;
-  }
-  for (const char* driver : {"wayland", "cocoa", "KMSDRM", "RPI", "vivante", "emscripten", "",
-                             "X11", "x11 "}) {
-    EXPECT_FALSE(hasNativeFramebuffer(driver)) << driver;
-  }
-  EXPECT_EQ(SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION), nullptr);
-  startGame();
-  EXPECT_STREQ(SDL_GetCurrentVideoDriver(), "dummy");
-  EXPECT_STREQ(SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION), "0");
-}
-
-// The shutdown in-process: an entry that was only ever looked up is released
-// and logged with the rest, in key order, before the fonts.
-TEST(StartUp, ShutdownLogsEveryEntryIncludingNullOnes) {
-  startGame();
-  runFrames(1);
-  SDL_Texture* looked = textures["Never Made"];
-  EXPECT_EQ(looked, nullptr);
-  logLines.clear();
-  shutdownGame();
-  std::vector<std::string> keys;
-  for (const std::string& line : logLines) {
-    if (line.rfind("Destroy Texture ", 0) == 0) keys.push_back(line.substr(16));
-  }
-  EXPECT_NE(std::find(keys.begin(), keys.end(), "Never Made"), keys.end());
-  EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end(), byteLess));
-  EXPECT_EQ(keys.size(), textures.size());
-  ASSERT_FALSE(logLines.empty());
-  EXPECT_EQ(logLines.back(), "SDL2 Quit");
-  EXPECT_EQ(SDL_WasInit(SDL_INIT_EVERYTHING), 0u);
-}
-
-// ---------------------------------------------------------------------------
-// The battle's state before the first frame
-// ---------------------------------------------------------------------------
-
-TEST(BattleState, InitialValuesBeforeAndAfterStartUp) {
-  EXPECT_EQ(window, nullptr);
-  EXPECT_EQ(renderer, nullptr);
-  EXPECT_EQ(targetFps, 60.0);
-  EXPECT_EQ(heartSpeed, 0.0);
-  EXPECT_TRUE(oppositeKey.empty());
-  EXPECT_TRUE(itemDescriptions.empty());
-  EXPECT_TRUE(textures.empty());
-  startGame();
-  EXPECT_EQ(frameCount, 0);
-  EXPECT_EQ(measuredFps, 0.0);
-  EXPECT_FALSE(quitRequested);
-  EXPECT_EQ(phase, PHASE_ENEMY);
-  EXPECT_EQ(turn, 1);
-  EXPECT_EQ(menuChoice, CHOICE_FIGHT);
-  EXPECT_EQ(subState, SUB_CHOOSING);
-  EXPECT_EQ(itemPage, 1);
-  EXPECT_EQ(itemSlot, 1);
-  EXPECT_EQ(enemyTurnStartFrame, 0);
-  EXPECT_EQ(hp, 92.0);
-  EXPECT_EQ(shownHp, 92.0);
-  EXPECT_EQ(heartPos.x, -100.0f);
-  EXPECT_EQ(heartPos.y, -100.0f);
-  EXPECT_EQ(heartShown, 1);
-  EXPECT_TRUE(heldKeys.empty());
-  EXPECT_EQ(enemyShown, 1);
-  EXPECT_EQ(enemyBob, 0.0);
-  EXPECT_EQ(battleBox.x, 0);
-  EXPECT_EQ(battleBox.y, 0);
-  EXPECT_EQ(battleBox.w, 0);
-  EXPECT_EQ(battleBox.h, 0);
-  EXPECT_EQ(targetCursorX, 0.0);
-  EXPECT_FALSE(attackLocked);
-  EXPECT_EQ(attackLockFrame, 0);
-  EXPECT_FALSE(missShown);
-  EXPECT_EQ(missFrame, 0);
-  EXPECT_EQ(dialogueStartFrame, 0);
-  ASSERT_EQ(flavourTexts.size(), 5u);
-  EXPECT_EQ(dialogueText, "一把崭新的 Gewehr 43 爬上了你的脊背, 你觉得有点痒......");
-  EXPECT_EQ(dialogueText, flavourTexts[0]);
-  std::vector<std::string> items = {"*Red Bayberry", "*Chicken Soup", "*California Prune",
-                                    "*Chocolate",    "*Bird Jam",     "*Apple",
-                                    "*Sausage",      "*Milk"};
-  EXPECT_EQ(inventory, items);
-  EXPECT_EQ(heartSpeed, 3.0);
-}

@@ -3,10 +3,10 @@
 //
 // The game is started headless (SDL's dummy video and audio drivers) from the
 // folder that holds resources/, driven into each state by real key events or
-// by setting the battle state, and runFrame is timed with the performance
-// counter, as the frame loop times it, but with no sleep between frames. Each
-// timed game frame is followed by a timed empty frame (clear and present), so
-// both see the same machine at the same moment. The figures are reported;
+// by setting the battle state, and each pass (runPass, as the frame loop runs
+// it) is timed with the performance counter, with no sleep between frames.
+// Each timed game frame is followed by a timed empty frame (clear and
+// present), so both see the same machine at the same moment. The figures are reported;
 // nothing passes or fails on them.
 #include <algorithm>
 #include <cmath>
@@ -46,12 +46,9 @@ Figures figuresOf(std::vector<double> samples) {
 
 void discardLog(void*, int, SDL_LogPriority, const char*) {}
 
-// One pass of the frame loop without its pacing.
-void stepFrame() {
-  runFrame();
-  frameCount = frameCount + 1;
-  measuredFps = PACED_FPS;
-}
+// One pass of the frame loop without its pacing. The frame clock is not
+// started, so the pass leaves measuredFps as the benchmark set it.
+void stepFrame() { runPass(); }
 
 void stepFrames(int count) {
   for (int i = 0; i < count; i++) stepFrame();
@@ -96,10 +93,8 @@ Figures timeState(KeepState keepState) {
   for (int i = 0; i < FRAMES_PER_STATE; i++) {
     keepState();
     uint64_t start = SDL_GetPerformanceCounter();
-    runFrame();
+    runPass();
     samples.push_back(msSince(start));
-    frameCount = frameCount + 1;
-    measuredFps = PACED_FPS;
     timeEmptyFrame();
   }
   return figuresOf(samples);
@@ -128,7 +123,7 @@ int main() {
   SDL_LogSetOutputFunction(discardLog, nullptr);
   targetFps = 60.0;
   initGame();
-  perfFrequency = SDL_GetPerformanceFrequency();
+  measuredFps = PACED_FPS;
   std::vector<Row> rows;
 
   // The opening enemy turn, with the heart steered round the box by held

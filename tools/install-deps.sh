@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing for a task: play, test,
-# bench, package or windows.
+# bench, package, windows, web (the web build) or webtest (its browser test).
 set -euo pipefail
 
 build=(cmake g++ make pkg-config libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev)
@@ -21,6 +21,10 @@ package=("${build[@]}" dpkg-dev)
 windows=(cmake ninja-build dpkg-dev zip g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
          mingw-w64-x86-64-dev binutils-mingw-w64-x86-64 wine wine64 xvfb x11-utils xdotool
          imagemagick gcc libx11-dev)
+# The web build (tools/web): Debian's emscripten, the source packages' tools;
+# its browser test drives Debian's chromium (npm, which comes with node, fetches its driver).
+web=(emscripten cmake ninja-build dpkg-dev zip)
+webtest=("${web[@]}" chromium python3)
 
 case "${1:-}" in
   play) wanted=("${build[@]}") ;;
@@ -28,7 +32,9 @@ case "${1:-}" in
   bench) wanted=("${bench[@]}") ;;
   package) wanted=("${package[@]}") ;;
   windows) wanted=("${windows[@]}") ;;
-  *) echo "usage: $0 play|test|bench|package|windows" >&2; exit 2 ;;
+  web) wanted=("${web[@]}") ;;
+  webtest) wanted=("${webtest[@]}") ;;
+  *) echo "usage: $0 play|test|bench|package|windows|web|webtest" >&2; exit 2 ;;
 esac
 
 missing=()

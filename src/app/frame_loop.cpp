@@ -7,13 +7,14 @@
 
 #include "game.h"
 
-double targetFps = 60.0;
-uint64_t perfFrequency = 0;
-uint64_t lastCounter = 0;
-double frameMs = 0.0;
-double measuredFps = 0.0;
-int64_t frameCount = 0;
-bool quitRequested = false;
+double targetFps = 60.0;  // the one value needed before start-up; resetBattle sets the rest
+uint64_t perfFrequency;
+uint64_t lastCounter;
+double frameMs;
+double measuredFps;
+int64_t frameCount;
+bool quitRequested;
+bool wholeFrameDue;
 
 // The rates the game plays: below one frame a second a frame would sleep
 // too long to notice the window's close button or SIGTERM, and the rules that
@@ -87,17 +88,40 @@ void sleepFrameRest(long long ms) {
   }
 }
 
-void runFrameLoop() {
+// Start-up time does not count towards the first frame.
+void startFrameClock() {
   perfFrequency = SDL_GetPerformanceFrequency();
   lastCounter = SDL_GetPerformanceCounter();
-  while (!quitRequested) {
-    runFrame();
+}
+
+void takeWholeFrameTime() {
+  frameMs = elapsedMs(SDL_GetPerformanceCounter() - lastCounter, perfFrequency);
+  lastCounter = SDL_GetPerformanceCounter();
+  measuredFps = 1000.0 / frameMs;
+  wholeFrameDue = false;
+}
+
+// Called without the paced loop (a browser's main loop), a pass finds the
+// frame before still open and takes its whole time first: from that frame's
+// start to this one's.
+void runPass() {
+  if (wholeFrameDue) takeWholeFrameTime();
+  runFrame();
+  if (perfFrequency != 0) {
     frameMs = elapsedMs(SDL_GetPerformanceCounter() - lastCounter, perfFrequency);
-    frameCount = frameCount + 1;
+    wholeFrameDue = true;
+  }
+  frameCount = frameCount + 1;
+}
+
+// Each pass: the frame, its work time, the sleep for the rest of the budget,
+// then the whole frame's time, from which the rate is measured.
+void runFrameLoop() {
+  startFrameClock();
+  while (!quitRequested) {
+    runPass();
     long long sleepMs = sleepMsFor(frameMs, frameBudgetMs());
     if (sleepMs >= 0) sleepFrameRest(sleepMs);
-    frameMs = elapsedMs(SDL_GetPerformanceCounter() - lastCounter, perfFrequency);
-    lastCounter = SDL_GetPerformanceCounter();
-    measuredFps = 1000.0 / frameMs;
+    takeWholeFrameTime();
   }
 }

@@ -9,6 +9,7 @@
 SDL_Window* window = nullptr;
 SDL_Renderer* renderer = nullptr;
 bool fontSizesWanted[256] = {};
+bool audioDeviceOpen = true;
 
 const char* const WINDOW_TITLE = "Kestrune 设计者：Quillon 开发者：Harrow17";
 constexpr int WINDOW_W = 800;
@@ -57,14 +58,18 @@ void refuseInvisibleVideo() {
 
 // The audio device; where none can be opened (no sound card, no sound
 // server), SDL's dummy audio driver takes its place, so that the music and
-// the sounds load and play in silence. Otherwise not tested: a device that
-// cannot open even so leaves the music's load to fail with its code.
+// the sounds load and play in silence. Where even that cannot open (in a
+// browser SDL's dummy driver cannot run, as it needs threads, and a browser
+// may lack WebAudio), the game plays with no device at all: the music and
+// sounds are not loaded (the mixer decodes nothing without a device), their
+// files are only checked.
 void openAudioDevice() {
+  audioDeviceOpen = true;
   if (Mix_OpenAudio(AUDIO_RATE, AUDIO_S16LSB, AUDIO_CHANNELS, AUDIO_CHUNK_SAMPLES) == 0) return;
   std::string reason = SDL_GetError();
   SDL_AudioQuit();
-  if (SDL_AudioInit("dummy") != 0) return;
-  if (Mix_OpenAudio(AUDIO_RATE, AUDIO_S16LSB, AUDIO_CHANNELS, AUDIO_CHUNK_SAMPLES) != 0) return;
+  audioDeviceOpen = SDL_AudioInit("dummy") == 0 &&
+                    Mix_OpenAudio(AUDIO_RATE, AUDIO_S16LSB, AUDIO_CHANNELS, AUDIO_CHUNK_SAMPLES) == 0;
   SDL_Log("No sound device could be opened (%s): playing without sound", reason.c_str());
 }
 
@@ -82,7 +87,10 @@ bool hasNativeFramebuffer(const std::string& driver) {
 
 void initGame() {
   std::srand(static_cast<unsigned>(std::time(nullptr)));
-  if (SDL_Init(SDL_INIT_EVERYTHING) != 0) fatalSdlError(-1);
+  // Audio starts with the audio device (openAudioDevice): where there is no
+  // audio driver at all (a browser without WebAudio) the game plays silently
+  // instead of stopping here.
+  if (SDL_Init(SDL_INIT_EVERYTHING & ~SDL_INIT_AUDIO) != 0) fatalSdlError(-1);
   ignoreUnusedEventTypes();
   if (Mix_Init(MIX_INIT_OGG) == 0) fatalSdlError(-7);
   refuseInvisibleVideo();
@@ -115,11 +123,11 @@ void initGame() {
   SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
 
   makeStartupTextures();
-  fillItemDescriptions();
-  heartSpeed = 180.0 / targetFps;  // 180 pixels a second at any rate
-  fillOppositeKeys();
+  resetBattle();
 }
 
+// Every entry is released and logged, and the registry is left empty, so
+// that a later initGame starts another battle from nothing.
 void shutdownGame() {
   for (auto& [key, texture] : textures) {
     SDL_DestroyTexture(texture);
@@ -135,6 +143,11 @@ void shutdownGame() {
   closeAllPads();
   if (renderer != nullptr) SDL_DestroyRenderer(renderer);
   if (window != nullptr) SDL_DestroyWindow(window);
+  textures.clear();
+  fonts.clear();
+  scaledCopies.clear();
+  renderer = nullptr;
+  window = nullptr;
   for (auto& [key, music] : musicTracks) {
     Mix_FreeMusic(music);
     SDL_Log("Free Music %s", key.c_str());
@@ -143,6 +156,8 @@ void shutdownGame() {
     Mix_FreeChunk(chunk);
     SDL_Log("Free Chunk %s", key.c_str());
   }
+  musicTracks.clear();
+  soundChunks.clear();
   TTF_Quit();
   SDL_Log("SDL_ttf Quit");
   IMG_Quit();

@@ -85,17 +85,29 @@ constexpr int ITEM_LABEL_SIZE = 24;
 // opaque: every pixel's alpha is the glyph coverage alone.
 constexpr SDL_Color LABEL_WHITE{255, 255, 255, 0};
 
+// With no audio device at all the music and sounds stay null (playing a null
+// one does nothing), but a file that cannot be read still ends start-up.
+static bool fileOpens(const char* path) {
+  SDL_RWops* stream = SDL_RWFromFile(path, "rb");
+  if (stream == nullptr) return false;
+  SDL_RWclose(stream);
+  return true;
+}
+
 void loadMusicTracks() {
   for (const AssetFile& file : MUSIC_FILES) {
-    musicTracks[file.key] = Mix_LoadMUS(file.path);
-    if (musicTracks[file.key] == nullptr) fatalFileError(-8, "load the music", file.path);
+    musicTracks[file.key] = audioDeviceOpen ? Mix_LoadMUS(file.path) : nullptr;
+    bool loaded = audioDeviceOpen ? musicTracks[file.key] != nullptr : fileOpens(file.path);
+    if (!loaded) fatalFileError(-8, "load the music", file.path);
   }
 }
 
 void loadSoundEffects() {
   for (const AssetFile& file : SOUND_FILES) {
-    soundChunks[file.key] = Mix_LoadWAV_RW(SDL_RWFromFile(file.path, "rb"), 1);
-    if (soundChunks[file.key] == nullptr) fatalFileError(-9, "load the sound", file.path);
+    soundChunks[file.key] =
+        audioDeviceOpen ? Mix_LoadWAV_RW(SDL_RWFromFile(file.path, "rb"), 1) : nullptr;
+    bool loaded = audioDeviceOpen ? soundChunks[file.key] != nullptr : fileOpens(file.path);
+    if (!loaded) fatalFileError(-9, "load the sound", file.path);
   }
 }
 

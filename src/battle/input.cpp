@@ -79,7 +79,7 @@ void handleScreenKey(int key) {
   switch (menuChoice) {
     case CHOICE_FIGHT:
       subState = SUB_ACTION;
-      targetCursorX = 665.0;
+      targetCursorX = CURSOR_START_X;
       playSound("menuconfirm");
       break;
     case CHOICE_ACT:  // the enemy's name, and nothing more to do with it

@@ -1,54 +1,104 @@
-// The battle state: one set of variables for the one battle of a run.
+// The battle state: one set of variables for the battle being played, given
+// their starting values by resetBattle when a battle starts.
 #include "game.h"
 
-int queryW = 0, queryH = 0;
-SDL_Event event{};
+int queryW, queryH;
+SDL_Event event;
 
 // Turn and menu.
-int phase = PHASE_ENEMY;
-int turn = 1;
-int menuChoice = CHOICE_FIGHT;
-int subState = SUB_CHOOSING;
-int itemPage = 1;
-int itemSlot = 1;
-int64_t enemyTurnStartFrame = 0;  // the first enemy turn begins on frame 0
+int phase;
+int turn;
+int menuChoice;
+int subState;
+int itemPage;
+int itemSlot;
+int64_t enemyTurnStartFrame;
 
 // Player and heart.
-double hp = MAX_HP;
-double shownHp = MAX_HP;
-SDL_FPoint heartPos{-100.0f, -100.0f};  // out of sight until the first frame places it
-double heartSpeed = 0.0;                 // start-up derives it from the frame rate
-int heartShown = 1;
+double hp;
+double shownHp;
+SDL_FPoint heartPos;
+double heartSpeed;
+int heartShown;
 std::map<int, bool> heldKeys;
 std::map<int, int> oppositeKey;
 
 // Enemy and box.
-int enemyShown = 1;
-double enemyBob = 0.0;
-SDL_Rect battleBox{0, 0, 0, 0};
+int enemyShown;
+double enemyBob;
+SDL_Rect battleBox;
 
 // Attack.
-double targetCursorX = 0.0;
-bool attackLocked = false;
-int64_t attackLockFrame = 0;
-bool missShown = false;
-int64_t missFrame = 0;
+double targetCursorX;
+bool attackLocked;
+int64_t attackLockFrame;
+bool missShown;
+int64_t missFrame;
 
 // Dialogue and items.
-std::vector<std::string> flavourTexts = {
+const std::vector<std::string> flavourTexts = {
     "一把崭新的 Gewehr 43 爬上了你的脊背, 你觉得有点痒......",
     "不知为什么, 你觉得你一定能赢!",
     "你感受到了 你的决心 的跳动",
     "这场战斗很长, 不是么? 你发自内心地问自己",
     "这场战斗逐渐开始失去希望......",
 };
-std::string dialogueText = flavourTexts[0];
-int64_t dialogueStartFrame = 0;
-std::vector<std::string> inventory = {
-    "*Red Bayberry", "*Chicken Soup", "*California Prune", "*Chocolate",
-    "*Bird Jam",     "*Apple",        "*Sausage",          "*Milk",
-};
+std::string dialogueText;
+int64_t dialogueStartFrame;
+std::vector<std::string> inventory;
 std::map<std::string, std::string> itemDescriptions;
+
+constexpr double HEART_PIXELS_PER_SECOND = 180.0;  // at any rate
+
+void resetBattle() {
+  // The battle's time counts from frame 0; the clock itself starts with the
+  // paced loop (startFrameClock). The rate is the command line's.
+  perfFrequency = 0;
+  lastCounter = 0;
+  frameMs = 0.0;
+  measuredFps = 0.0;
+  frameCount = 0;
+  quitRequested = false;
+  wholeFrameDue = false;
+
+  queryW = 0;
+  queryH = 0;
+  event = SDL_Event{};
+
+  phase = PHASE_ENEMY;
+  turn = 1;
+  menuChoice = CHOICE_FIGHT;
+  subState = SUB_CHOOSING;
+  itemPage = 1;
+  itemSlot = 1;
+  enemyTurnStartFrame = 0;  // the first enemy turn begins on frame 0
+
+  hp = MAX_HP;
+  shownHp = MAX_HP;
+  heartPos = {-100.0f, -100.0f};  // out of sight until the first frame places it
+  heartSpeed = HEART_PIXELS_PER_SECOND / targetFps;
+  heartShown = 1;
+  heldKeys.clear();
+  oppositeKey.clear();
+  fillOppositeKeys();
+
+  enemyShown = 1;
+  enemyBob = 0.0;
+  battleBox = {0, 0, 0, 0};
+
+  targetCursorX = 0.0;
+  attackLocked = false;
+  attackLockFrame = 0;
+  missShown = false;
+  missFrame = 0;
+
+  dialogueText = flavourTexts[0];
+  dialogueStartFrame = 0;
+  inventory.clear();
+  for (const Item& item : ITEMS) inventory.push_back(item.key);
+  itemDescriptions.clear();
+  fillItemDescriptions();
+}
 
 const char* const MERCY_REPLY = "但是好像并没有什么用......";
 const char* const GAME_OVER_TEXT =

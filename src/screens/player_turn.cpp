@@ -8,7 +8,6 @@ constexpr int LABEL_X = 185, LABEL_Y = 325;
 constexpr SDL_Rect TARGET_BAR{149, 324, 498, 110};
 constexpr int CURSOR_Y = 316;
 constexpr int SLICE_X = 389, SLICE_Y = 108;
-constexpr double CURSOR_START_X = 665.0;
 constexpr double CURSOR_PIXELS_PER_60_FRAMES = 5.0;  // 300 pixels a second
 constexpr double MISS_LINE_X = 143.0;
 constexpr double BLINK_FACTOR = 0.166667;  // about a sixth of a second

@@ -19,41 +19,13 @@ stage() { echo "== $1 ($((SECONDS - started)) s)"; }
 stage "Packages"
 bash "$top/tools/install-deps.sh" windows
 
-# apt-get source needs a deb-src entry: the same archive as the system's
-# debian.sources, its stable suite and main component.
-sources_entry=/etc/apt/sources.list.d/kestrune-deb-src.sources
-if ! apt-get source --print-uris -qq zlib > /dev/null 2>&1; then
-  uri=$(sed -n 's/^URIs: *//p' /etc/apt/sources.list.d/debian.sources 2>/dev/null | head -n 1)
-  sudo=()
-  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-  printf 'Types: deb-src\nURIs: %s\nSuites: bookworm\nComponents: main\nSigned-By: %s\n' \
-    "${uri:-http://deb.debian.org/debian}" /usr/share/keyrings/debian-archive-keyring.gpg |
-    "${sudo[@]}" tee "$sources_entry" > /dev/null
-  "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq
-fi
-
 cache=${XDG_CACHE_HOME:-$HOME/.cache}/kestrune-windows
 packages=(zlib libpng1.6 freetype libsdl2 libsdl2-image libsdl2-ttf libsdl2-mixer googletest)
 
 stage "Source packages"
-# The version of each source package this Debian ships, from its .dsc's name
-# (which leaves out an epoch, as zlib's "1:"); one look-up for all of them.
-uris=$(apt-get source --print-uris -qq "${packages[@]}")
-versions=()
-for package in "${packages[@]}"; do
-  version=$(sed -n "s/^'[^']*' ${package}_\(.*\)\.dsc .*/\1/p" <<< "$uris" | head -n 1)
-  [ -n "$version" ] || { echo "no source package $package" >&2; exit 1; }
-  versions+=("$package=$version")
-  folder=$cache/sources/${package}_$version
-  if [ ! -f "$folder/.complete" ]; then
-    rm -rf "$folder"
-    mkdir -p "$folder"
-    # (apt warns that root downloads unsandboxed: that is expected here)
-    (cd "$folder" && apt-get source -qq --download-only "$package" 2>&1 > /dev/null | grep -v unsandboxed) || true
-    ls "$folder"/*.dsc > /dev/null
-    touch "$folder/.complete"
-  fi
-done
+# shellcheck source=tools/debian-sources.sh
+source "$top/tools/debian-sources.sh"
+debian_sources "$cache" "${packages[@]}"
 
 # The libraries are keyed by the source versions, the toolchain file and the
 # script that builds them: a change to any of these builds them anew.

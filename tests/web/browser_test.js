@@ -1,0 +1,364 @@
+'use strict';
+// The web build in headless Chromium (Debian's), driven by puppeteer-core.
+// usage: node browser_test.js SERVER_URL REFERENCE_FOLDER LINUX_LOG MOMENTS_FILE
+//   SERVER_URL       serves site/ (build-web/), and no-picture/ and no-sound/:
+//                    the same files with one picture or one sound left out
+//   REFERENCE_FOLDER the desktop's pictures of the moments (web_reference_frames)
+//   LINUX_LOG        the desktop build's standard error over the soup battle
+// Every check prints one line; any failed check fails the run. The figures
+// (first frame, script time per frame) are printed for docs/performance.md.
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const puppeteer = require('puppeteer-core');
+
+const [serverUrl, referenceFolder, linuxLogFile, momentsFile] = process.argv.slice(2);
+const siteUrl = serverUrl + 'site/';
+const W = 800;
+const H = 600;
+// Left out of the picture comparison: the FPS line (the measured rate
+// differs) and the enemy with its bob.
+const MASKS = [
+  {x: 0, y: 0, w: 240, h: 28},
+  {x: 320, y: 60, w: 160, h: 166},
+];
+const RATE_TOLERANCE = 0.02;
+const RATE_SECONDS = 5;
+const KEY_NAMES = {Return: 'Enter', Right: 'ArrowRight', Left: 'ArrowLeft', Up: 'ArrowUp',
+                   Down: 'ArrowDown', x: 'x'};
+
+let failures = 0;
+function check(ok, what, detail) {
+  console.log((ok ? 'ok     ' : 'FAILED ') + what + (detail ? ': ' + detail : ''));
+  if (!ok) failures++;
+}
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+async function launch() {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'kestrune-chromium-'));
+  const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+                '--disable-background-networking', '--disable-component-update', '--disable-sync',
+                '--user-data-dir=' + profile];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  const browser = await puppeteer.launch({executablePath: '/usr/bin/chromium', headless: true,
+                                          args: args, ignoreDefaultArgs: ['--user-data-dir']});
+  return {browser, profile};
+}
+
+// A fresh page with its console gathered: the game's standard error lines
+// (console.warn from the page's printErr), and every error.
+async function openPage(browser, url, beforeLoad) {
+  const page = await browser.newPage();
+  const seen = {errors: [], warnings: [], all: []};
+  page.on('console', (message) => {
+    seen.all.push(message.type() + ': ' + message.text());
+    if (message.type() === 'error') seen.errors.push(message.text());
+    if (message.type() === 'warn') seen.warnings.push(message.text());
+  });
+  page.on('pageerror', (error) => seen.errors.push('page error: ' + error.message));
+  if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
+  const started = Date.now();
+  await page.goto(url);
+  await page.waitForFunction(
+    () => document.getElementById('cover-text').textContent.startsWith('Click'), {timeout: 30000});
+  return {page, seen, started};
+}
+
+const frameCount = (page) => page.evaluate(() => Module._webFrameCount());
+const waitForFrame = (page, n, timeout) =>
+  page.waitForFunction((m) => Module._webFrameCount() >= m, {timeout: timeout || 30000}, n);
+
+// The canvas as RGBA bytes.
+async function canvasPixels(page) {
+  const text = await page.evaluate(() => {
+    const canvas = document.getElementById('canvas');
+    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    let binary = '';
+    for (let i = 0; i < data.length; i += 0x8000) {
+      binary += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
+    }
+    return btoa(binary);
+  });
+  return Buffer.from(text, 'base64');
+}
+
+function masked(x, y) {
+  return MASKS.some((m) => x >= m.x && x < m.x + m.w && y >= m.y && y < m.y + m.h);
+}
+
+// Pixels that differ outside the masks, and inside them.
+function differences(a, b) {
+  let outside = 0;
+  let inside = 0;
+  for (let y = 0; y < H; y++) {
+    for (let x = 0; x < W; x++) {
+      const i = (y * W + x) * 4;
+      if (a[i] === b[i] && a[i + 1] === b[i + 1] && a[i + 2] === b[i + 2]) continue;
+      if (masked(x, y)) inside++;
+      else outside++;
+    }
+  }
+  return {outside, inside};
+}
+
+// The moments file: name, then numbers (frames), key names and @ (picture).
+function readMoments() {
+  return fs.readFileSync(momentsFile, 'utf8').split('\n')
+    .filter((line) => line.trim() !== '' && !line.startsWith('#'))
+    .map((line) => {
+      const words = line.trim().split(/\s+/);
+      return {name: words[0], steps: words.slice(1)};
+    });
+}
+
+// The game started by the page's cover with its animation frames held
+// before the first: the test runs the frames itself, one moment's steps
+// exactly as the desktop reference ran them.
+async function startHeld(page) {
+  const frames = await page.evaluate(() => {
+    document.getElementById('cover').click();
+    Module._webHoldFrames(1);
+    return Module._webFrameCount();
+  });
+  if (frames !== 0) throw new Error('a frame ran before the frames were held');
+}
+
+async function checkMoments(browser) {
+  for (const moment of readMoments()) {
+    const {page, seen} = await openPage(browser, siteUrl);
+    await startHeld(page);
+    let picture = null;
+    for (const step of moment.steps) {
+      if (step === '@') picture = await canvasPixels(page);
+      else if (KEY_NAMES[step]) await page.keyboard.press(KEY_NAMES[step]);
+      else await page.evaluate((n) => Module._webRunFrames(n), Number(step));
+    }
+    const reference = fs.readFileSync(path.join(referenceFolder, moment.name + '.rgba'));
+    const diff = differences(picture, reference);
+    check(diff.outside === 0, 'the ' + moment.name + ' frame equals the desktop\'s outside the FPS line and the bob',
+          diff.outside + ' pixels differ outside, ' + diff.inside + ' inside the masks');
+    if (moment.name === 'act') checkActChosen(picture);
+    check(seen.errors.length === 0, 'no console error (' + moment.name + ')', seen.errors.join(' | '));
+    await page.close();
+  }
+}
+
+// Right in the first player turn: the ACT button is lit (yellow), FIGHT is not.
+function checkActChosen(picture) {
+  const yellowIn = (x0, y0, w, h) => {
+    let n = 0;
+    for (let y = y0; y < y0 + h; y++) {
+      for (let x = x0; x < x0 + w; x++) {
+        const i = (y * W + x) * 4;
+        if (picture[i] > 200 && picture[i + 1] > 200 && picture[i + 2] < 80) n++;
+      }
+    }
+    return n;
+  };
+  const act = yellowIn(277, 498, 112, 46);
+  const fight = yellowIn(137, 498, 112, 46);
+  check(act > 100 && fight < 10, 'Right moves the choice to ACT',
+        act + ' yellow pixels on ACT, ' + fight + ' on FIGHT');
+}
+
+// The work of one game frame in the browser, as the desktop's benchmark
+// measures it (tools/bench_frames: the menu with its text complete): frames
+// run back to back with the animation frames held, SDL's copy of the frame
+// into the canvas included.
+async function measureFrameWork(browser) {
+  const {page} = await openPage(browser, siteUrl);
+  await startHeld(page);
+  const ms = await page.evaluate(() => {
+    Module._webRunFrames(360);
+    const start = performance.now();
+    Module._webRunFrames(600);
+    return (performance.now() - start) / 600;
+  });
+  console.log('figure: frame work in the browser (menu, text complete): ' + ms.toFixed(3) + ' ms per frame');
+  await page.close();
+}
+
+// The whole soup battle in real time from a real click: the battle music
+// starts with the click, the soup ends the battle, Enter ends the game and
+// the page says so; the game's log lines equal the desktop's.
+async function checkSoupBattle(browser) {
+  const {page, seen, started} = await openPage(browser, siteUrl);
+  const size = await page.evaluate(() => {
+    const c = document.getElementById('canvas');
+    return [c.width, c.height, c.getBoundingClientRect().width, c.getBoundingClientRect().height];
+  });
+  check(size.join() === '800,600,800,600', 'the canvas is 800 x 600', size.join(' x '));
+  await page.click('#cover');
+  const clicked = Date.now();
+  await waitForFrame(page, 1);
+  const firstFrame = Date.now();
+  const focused = await page.evaluate(() => document.activeElement.id);
+  check(focused === 'canvas', 'the click gives the canvas the keyboard focus', focused);
+  const audio = await page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext &&
+                                          Module.SDL2.audioContext.state);
+  check(audio === 'running', 'the audio context runs after the click', String(audio));
+  await waitForFrame(page, 180);  // the player's turn
+  for (const key of ['ArrowRight', 'ArrowRight', 'Enter', 'ArrowRight', 'Enter']) {
+    await page.keyboard.press(key);
+    await sleep(150);
+  }
+  await waitForFrame(page, (await frameCount(page)) + 240);
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => getComputedStyle(document.getElementById('end')).display !== 'none',
+                             {timeout: 10000}).catch(() => {});
+  const end = await page.evaluate(() => document.getElementById('end').innerText);
+  check(/battle is over/.test(end) && /play again/i.test(end),
+        'Enter on the game-over screen ends the game with the page\'s end line', end.replace(/\n+/g, ' / '));
+  const browserLog = seen.warnings.filter((line) => line.startsWith('INFO: '));
+  const linuxLog = fs.readFileSync(linuxLogFile, 'utf8').split('\n').filter((line) => line !== '');
+  const same = browserLog.join('\n') === linuxLog.join('\n');
+  let detail = browserLog.length + ' lines in the console, ' + linuxLog.length + ' on the desktop';
+  if (!same) {
+    const at = browserLog.findIndex((line, i) => line !== linuxLog[i]);
+    detail += '; first difference at line ' + (at + 1) + ': "' + browserLog[at] + '" vs "' + linuxLog[at] + '"';
+  }
+  check(same, 'the console\'s log lines equal the desktop\'s standard error', detail);
+  check(seen.errors.length === 0, 'no console error (soup battle)', seen.errors.join(' | '));
+  console.log('figure: first frame ' + (firstFrame - started) + ' ms after the page was opened, ' +
+              (firstFrame - clicked) + ' ms after the click');
+  await page.close();
+}
+
+// The page is taller than the test's window: the game's keys, pressed in the
+// opening enemy turn (where they only steer the heart), leave it where it is.
+async function checkNoScrolling(page) {
+  await page.evaluate(() => window.scrollTo(0, 40));
+  const before = await page.evaluate(() => window.scrollY);
+  for (const key of ['ArrowDown', 'ArrowUp', 'ArrowDown', 'Enter', ' ', 'PageDown', 'End']) {
+    await page.keyboard.press(key);
+  }
+  await sleep(300);  // smooth scrolling would have moved by now
+  const after = await page.evaluate(() => window.scrollY);
+  check(before === 40 && after === before, 'arrows, Enter and the page keys do not scroll the page',
+        before + ' -> ' + after);
+}
+
+// Game frames per second over RATE_SECONDS of the battle, and the script time
+// per game frame; the animation frames come at the browser's own rate or,
+// with animationHz, at that forced rate.
+async function checkRate(browser, query, target, animationHz) {
+  const forceRate = animationHz ? `(() => {
+    const period = 1000 / ${animationHz};
+    let next = 0;
+    window.animationFrames = 0;
+    window.requestAnimationFrame = (callback) => {
+      const now = performance.now();
+      next = Math.max(next + period, now);
+      return setTimeout(() => { window.animationFrames++; callback(performance.now()); }, next - now);
+    };
+  })()` : 'window.animationFrames = 0;';
+  const {page, seen} = await openPage(browser, siteUrl + query, forceRate);
+  await page.click('#cover');
+  await waitForFrame(page, 10);
+  if (!query && !animationHz) await checkNoScrolling(page);
+  const client = await page.target().createCDPSession();
+  await client.send('Performance.enable');
+  const metric = async () => {
+    const {metrics} = await client.send('Performance.getMetrics');
+    return metrics.find((m) => m.name === 'ScriptDuration').value;
+  };
+  // Taken as the frame count changes, so that a slow rate's count is not a
+  // frame off at either end.
+  const sample = () => page.evaluate(() => new Promise((resolve) => {
+    const from = Module._webFrameCount();
+    const poll = () => {
+      const now = Module._webFrameCount();
+      if (now !== from) resolve([now, performance.now(), window.animationFrames]);
+      else setTimeout(poll, 1);
+    };
+    poll();
+  }));
+  const [f0, t0, a0] = await sample();
+  const s0 = await metric();
+  await sleep(RATE_SECONDS * 1000);
+  const [f1, t1, a1] = await sample();
+  const s1 = await metric();
+  const fps = (f1 - f0) / ((t1 - t0) / 1000);
+  const hz = animationHz ? (a1 - a0) / ((t1 - t0) / 1000) : null;
+  const what = (query || 'no query') + (animationHz ? ', animation frames forced to ' + animationHz + ' Hz' : '');
+  check(Math.abs(fps - target) <= target * RATE_TOLERANCE,
+        'game frames per second ' + what + ' within 2 % of ' + target,
+        fps.toFixed(2) + (hz ? ', animation frames ' + hz.toFixed(1) + ' Hz' : ''));
+  if (animationHz) {
+    check(Math.abs(hz - animationHz) <= animationHz * 0.05, 'the forced animation rate took effect',
+          hz.toFixed(1) + ' Hz');
+  }
+  check(seen.errors.length === 0, 'no console error (' + what + ')', seen.errors.join(' | '));
+  console.log('figure: script time per game frame (' + what + '): ' +
+              ((s1 - s0) * 1000 / (f1 - f0)).toFixed(2) + ' ms, ' +
+              ((s1 - s0) / ((t1 - t0) / 1000) * 100).toFixed(1) + ' % of the time');
+  await page.close();
+}
+
+// A start-up that fails: the page shows the step and the file.
+async function checkFailure(browser, url, what, expected, beforeLoad, consoleLine) {
+  const {page, seen} = await openPage(browser, url, beforeLoad);
+  await page.click('#cover');
+  await page.waitForFunction(
+    () => getComputedStyle(document.getElementById('failure')).display === 'flex', {timeout: 15000})
+    .catch(() => {});
+  const text = await page.evaluate(() => document.getElementById('failure').innerText);
+  check(expected.every((part) => text.includes(part)), what, text.replace(/\n+/g, ' / '));
+  if (consoleLine) {
+    check(seen.all.some((line) => line.endsWith(': ' + consoleLine)), 'SDL\'s error text reaches the console',
+          consoleLine);
+  }
+  await page.close();
+}
+
+// No WebAudio, or one that refuses: the game plays silently and says so.
+async function checkSilent(browser, what, beforeLoad) {
+  const {page, seen} = await openPage(browser, siteUrl, beforeLoad);
+  await page.click('#cover');
+  await waitForFrame(page, 120, 10000).catch(() => {});
+  const frames = await frameCount(page);
+  const line = seen.warnings.find((l) => /^INFO: No sound device could be opened \(.*\): playing without sound$/.test(l));
+  check(frames >= 120 && line !== undefined, what + ': the game plays silently and logs it',
+        frames + ' frames; ' + (line || 'no such line'));
+  await page.close();
+}
+
+(async () => {
+  const {browser, profile} = await launch();
+  try {
+    console.log('browser: ' + await browser.version());
+    await checkMoments(browser);
+    await measureFrameWork(browser);
+    await checkSoupBattle(browser);
+    await checkRate(browser, '', 60, null);
+    for (const rate of [30, 59.94, 75, 144, 6]) await checkRate(browser, '?fps=' + rate, rate, null);
+    await checkRate(browser, '', 60, 144);
+    await checkRate(browser, '?fps=30', 30, 144);
+    await checkFailure(browser, serverUrl + 'no-picture/', 'a missing picture shows the failing step and file on the page',
+                       ['could not load the picture resources/Sprites/Germany/GermanyR1.png', 'exit code -114514'],
+                       null, "Couldn't open resources/Sprites/Germany/GermanyR1.png");
+    await checkFailure(browser, siteUrl + '?fps=0', 'a refused rate shows the game\'s line on the page',
+                       ['cannot run at the frame rate "0"', 'exit code 2']);
+    const noWebAudio = () => {
+      delete window.AudioContext;
+      delete window.webkitAudioContext;
+    };
+    await checkSilent(browser, 'a browser without WebAudio', noWebAudio);
+    await checkFailure(browser, serverUrl + 'no-sound/',
+                       'without WebAudio a missing sound still shows the failing step and file',
+                       ['could not load the sound resources/Sounds/Voices/uifont.wav', 'exit code -9'], noWebAudio);
+    await checkSilent(browser, 'a browser that refuses an audio context', () => {
+      window.AudioContext = function () { throw new Error('NotAllowedError'); };
+      delete window.webkitAudioContext;
+    });
+  } finally {
+    await browser.close();
+    fs.rmSync(profile, {recursive: true, force: true});
+  }
+  console.log(failures === 0 ? 'browser test passed' : failures + ' checks failed');
+  process.exit(failures === 0 ? 0 : 1);
+})().catch((error) => {
+  console.error(error);
+  process.exit(1);
+});

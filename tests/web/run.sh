@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# The web build's browser test: Debian's headless chromium, driven by
+# puppeteer-core (pinned in package-lock.json), loads the page from a local
+# server on 127.0.0.1 and compares it with the desktop build: the frames at
+# the README's screenshot moments (web_reference_frames, headless) and the
+# log of a whole battle (the desktop game under Xvfb, keys from xdotool).
+# usage: tests/web/run.sh   (after tools/web/build.sh; LINUX_BUILD=build)
+set -euo pipefail
+top=$(cd "$(dirname "$0")/../.." && pwd)
+here=$top/tests/web
+site=$top/build-web
+linux=$top/${LINUX_BUILD:-build}
+cd "$top"
+bash tools/install-deps.sh webtest
+bash tools/install-deps.sh test
+[ -f "$site/kestrune.wasm" ] || { echo "no web build in $site: run tools/web/build.sh" >&2; exit 1; }
+
+# puppeteer-core as the lockfile pins it (it downloads no browser); again
+# only when the lockfile changed.
+if ! cmp -s "$here/package-lock.json" "$here/node_modules/.kestrune-lock"; then
+  (cd "$here" && npm ci --no-audit --no-fund --loglevel=error)
+  cp "$here/package-lock.json" "$here/node_modules/.kestrune-lock"
+fi
+
+cmake -S . -B "$linux" > /dev/null
+cmake --build "$linux" -j "$(nproc)" --target kestrune web_reference_frames > /dev/null
+work=$(mktemp -d)
+server=""
+cleanup() {
+  [ -n "$server" ] && kill "$server" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+echo "== Desktop pictures of the moments"
+mkdir -p "$work/reference"
+"$linux/tests/web_reference_frames" "$here/moments.txt" "$work/reference"
+
+echo "== Desktop log of the soup battle (Xvfb)"
+(
+  # shellcheck source=tools/xvfb-lib.sh
+  . tools/xvfb-lib.sh
+  start_xvfb
+  SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$linux/kestrune" > /dev/null 2> "$work/linux.err" &
+  game=$!
+  wait_for_window
+  sleep 3.0
+  for key in Right Right Return Right Return; do xdotool key "$key"; sleep 0.15; done
+  sleep 4.0
+  xdotool key Return
+  wait "$game"
+)
+grep '^INFO: ' "$work/linux.err" > "$work/linux.log"
+
+# The same page with one file missing from its data (the file's name in the
+# data's table of contents, changed): a picture, and a sound.
+mkdir -p "$work/www"
+ln -s "$site" "$work/www/site"
+without() {  # folder, the file's path in the data
+  mkdir -p "$work/www/$1"
+  cp "$site/index.html" "$site/kestrune.wasm" "$site/kestrune.data" "$work/www/$1/"
+  sed "s|$2|${2%?}X|" "$site/kestrune.js" > "$work/www/$1/kestrune.js"
+  ! cmp -s "$site/kestrune.js" "$work/www/$1/kestrune.js"
+}
+without no-picture /resources/Sprites/Germany/GermanyR1.png
+without no-sound /resources/Sounds/Voices/uifont.wav
+
+# A local server on a free port of 127.0.0.1 (it says which once it listens).
+python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$work/www" > "$work/server.log" 2>&1 &
+server=$!
+for _ in $(seq 50); do
+  port=$(sed -n 's/.* port \([0-9]*\).*/\1/p' "$work/server.log" | head -n 1)
+  [ -n "$port" ] && break
+  sleep 0.1
+done
+[ -n "$port" ] || { cat "$work/server.log"; exit 1; }
+
+echo "== Browser test"
+node "$here/browser_test.js" "http://127.0.0.1:$port/" "$work/reference" "$work/linux.log" \
+  "$here/moments.txt"

@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# The web build, with Debian's emscripten: installs what is missing, gets
+# the libraries' Debian source packages, builds them once per version
+# (cached outside the clone), builds the game against them and leaves in
+# build-web/ the page's static files (index.html, kestrune.js, kestrune.wasm,
+# kestrune.data, licenses/) and build-web/kestrune-VERSION-web.zip of them.
+# Any static web server serves the folder.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/../.." && pwd)
+here=$top/tools/web
+out=$top/build-web
+jobs=${JOBS:-$(nproc)}  # cores for the game's build
+started=$SECONDS
+stage() { echo "== $1 ($((SECONDS - started)) s)"; }
+# emscripten's optimising link runs its JavaScript tools with node, which
+# must find Debian's acorn and friends even where node is not Debian's.
+export NODE_PATH=/usr/share/nodejs
+
+stage "Packages"
+bash "$top/tools/install-deps.sh" web
+
+cache=${XDG_CACHE_HOME:-$HOME/.cache}/kestrune-web
+packages=(zlib libpng1.6 freetype libsdl2 libsdl2-image libsdl2-ttf libsdl2-mixer)
+
+stage "Source packages"
+# shellcheck source=tools/debian-sources.sh
+source "$top/tools/debian-sources.sh"
+# The Windows build's copies of the same versions are taken where there are
+# any (only read), else apt-get downloads them.
+SEED_CACHE=${XDG_CACHE_HOME:-$HOME/.cache}/kestrune-windows debian_sources "$cache" "${packages[@]}"
+
+# The libraries are keyed by the source versions, the compiler and the script
+# that builds them: a change to any of these builds them anew.
+key=$({ printf '%s\n' "${versions[@]}"; emcc --version | head -n 1; sha256sum < "$here/libraries.sh"; } |
+  sha256sum | cut -c1-16)
+libs=$cache/libs/$key
+echo "libraries: $libs"
+printf '%s\n' "${versions[@]}"
+
+build_libraries() {
+  local trees
+  [ -f "$libs/.complete" ] && return 0
+  trees=$(mktemp -d)
+  for entry in "${versions[@]}"; do
+    package=${entry%%=*}
+    dpkg-source -x "$cache/sources/${package}_${entry#*=}"/*.dsc "$trees/$package" > /dev/null 2>&1 ||
+      { echo "cannot unpack $package" >&2; return 1; }
+  done
+  rm -rf "$libs"
+  # (called in a condition, where set -e does not act: each failure returns)
+  bash "$here/libraries.sh" "$trees" "$libs" || return 1
+  rm -rf "$trees"
+  touch "$libs/.complete"
+}
+
+stage "Libraries"
+build_libraries || exit 1
+
+stage "Game"
+# A tree configured against other libraries (built anew under another key)
+# is configured afresh: CMake would keep finding the old ones.
+fresh=()
+grep -Fqx "SDL2_DIR:PATH=$libs/lib/cmake/SDL2" "$out/cmake/CMakeCache.txt" 2> /dev/null || fresh=(--fresh)
+emcmake cmake "${fresh[@]}" -S "$top" -B "$out/cmake" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_FIND_ROOT_PATH="$libs" -DCMAKE_PREFIX_PATH="$libs" > /dev/null
+cmake --build "$out/cmake" -j "$jobs"
+
+stage "Page and zip"
+version=$(cat "$out/cmake/package-version.txt")
+site=$out/kestrune-$version-web
+rm -rf "$site" "$out"/*.zip
+mkdir -p "$site"
+cp "$here/index.html" "$out/cmake/kestrune.js" "$out/cmake/kestrune.wasm" "$out/cmake/kestrune.data" "$site/"
+cp -r "$libs/licenses" "$site/licenses"
+cp "$top/LICENSE" "$site/licenses/kestrune-LICENSE.txt"
+(cd "$out" && zip -qr "kestrune-$version-web.zip" "$(basename "$site")")
+# The folder to serve: the page's files at the top of build-web/.
+for file in "$site"/*; do
+  rm -rf "${out:?}/${file##*/}"
+  cp -r "$file" "$out/"
+done
+ls -l "$out"/index.html "$out"/kestrune.* "$out"/*.zip
+stage "Done"
