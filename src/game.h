@@ -259,6 +259,42 @@ void drawCommandButtons();
 void enterGameOver();
 void drawGameOverScreen();
 
+// Drawing only what changed (present.cpp). The drawing routines record each
+// picture and fill of the frame into drawList, in order; presentFrame draws
+// and sends what differs from shownList, the list last sent.
+struct DrawItem {
+  SDL_Texture* texture;  // null: a fill of the colour
+  uint64_t version;      // the texture's content, from textureVersions
+  SDL_Rect source;       // the part of the texture drawn
+  SDL_Rect rect;         // where in the 800 x 600 picture
+  SDL_Color colour;      // a fill's colour; a picture's colour and alpha modulation
+  SDL_BlendMode blend;
+};
+extern std::vector<DrawItem> drawList;
+extern std::vector<DrawItem> shownList;
+extern bool shownListValid;     // false: the next frame is drawn and sent whole
+extern SDL_Surface* shownSurface;  // the window framebuffer the last frame went to
+extern bool rectsSendable;      // the renderer can draw and send a part of the window
+// Every texture made or redrawn is given a new version, so that a texture
+// made again at a freed one's address never passes for it.
+extern std::map<SDL_Texture*, uint64_t> textureVersions;
+extern uint64_t lastTextureVersion;
+extern int64_t framesSent;       // frames that sent anything to the window
+extern int64_t wholeFramesSent;  // of which whole
+void markTextureChanged(SDL_Texture* texture);
+SDL_Texture* textureFromSurface(SDL_Surface* surface);  // SDL_CreateTextureFromSurface, marked
+void startPresenting();   // after the renderer is made
+void forgetShownFrame();  // the next frame is drawn whole, as the first
+void noteWindowEvent(const SDL_Event& e);
+void recordCopy(SDL_Texture* texture, const SDL_Rect* source, SDL_Rect rect);
+void recordFill(SDL_Rect rect, SDL_Color colour);
+std::vector<SDL_Rect> changedRects();
+void drawItem(const DrawItem& item);
+void drawWholeList(const std::vector<DrawItem>& items);
+void drawListIn(const std::vector<DrawItem>& items, const SDL_Rect& rect);
+bool sendPicture(const std::vector<SDL_Rect>& rects, bool whole);
+void presentFrame();
+
 // ---------------------------------------------------------------------------
 // Player-turn screens (src/screens)
 // ---------------------------------------------------------------------------

@@ -197,6 +197,12 @@ std::vector<Uint32> composed(SDL_Rect area, const std::vector<Layer>& layers) {
   return pixels;
 }
 
+void paintDrawList() {
+  for (const DrawItem& item : drawList) drawItem(item);
+  drawList.clear();
+  shownListValid = false;
+}
+
 void holdSoundsOnChannels() {
   for (SDL_AudioDeviceID id = 1; id <= 16; id++) {
     if (SDL_GetAudioDeviceStatus(id) == SDL_AUDIO_PLAYING) SDL_PauseAudioDevice(id, 1);
@@ -257,7 +263,7 @@ SDL_Texture* renderBoxText(const std::string& text) {
 SDL_Texture* makeSolidTexture(int w, int h, SDL_Color colour) {
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
   SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, colour.r, colour.g, colour.b, colour.a));
-  SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
+  SDL_Texture* texture = textureFromSurface(surface);
   SDL_FreeSurface(surface);
   return texture;
 }

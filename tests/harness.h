@@ -75,6 +75,11 @@ struct Layer {
 // layers, in order, onto black (on a target texture: the frame is left alone).
 std::vector<Uint32> composed(SDL_Rect area, const std::vector<Layer>& layers);
 
+// The drawing routines called outside a frame record what they draw; this
+// draws it over the window's pixels as they are, unclipped, and forgets it
+// (the next frame is then drawn whole).
+void paintDrawList();
+
 // Pause the audio device, so that a chunk started in a frame stays on its
 // channel until halted, however short: the dummy driver mixes about 93 ms at
 // a time, and a 45 ms chunk could be over before the test looks.
@@ -96,7 +101,8 @@ SDL_Texture* renderBoxText(const std::string& text);
 // unblended onto a target texture of its own size; w and h receive its size
 // (0 and an empty result for a null texture). Leaves the window's frame alone.
 std::vector<Uint32> readTexture(SDL_Texture* texture, int& w, int& h);
-// A new texture of one opaque or translucent colour, w x h pixels.
+// A new texture of one opaque or translucent colour, w x h pixels (a new
+// version for the changed-rectangle drawing, as the game's own textures).
 SDL_Texture* makeSolidTexture(int w, int h, SDL_Color colour);
 
 // Strings compared byte by byte as unsigned bytes, the order of std::map's

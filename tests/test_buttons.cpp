@@ -196,6 +196,7 @@ TEST(Buttons, LeaveTheSharedScratchSizeAlone) {
     queryW = 12345;
     queryH = -678;
     drawCommandButtons();
+    paintDrawList();
     EXPECT_EQ(queryW, 12345);
     EXPECT_EQ(queryH, -678);
   }

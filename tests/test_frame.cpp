@@ -473,6 +473,7 @@ TEST(ScaledPictures, ShowExactlyThePixelsOfAScaledDraw) {
       Uint8 shade = static_cast<Uint8>(y * 37);
       fillRect({0, y, 800, 7}, {shade, static_cast<Uint8>(255 - shade), 90, 255});
     }
+    paintDrawList();
   };
   struct Case {
     const char* key;
@@ -490,6 +491,7 @@ TEST(ScaledPictures, ShowExactlyThePixelsOfAScaledDraw) {
     std::vector<Uint32> expected = readScreen();
     drawStripes();
     drawScaled(c.key, c.rect);
+    paintDrawList();
     std::vector<Uint32> got = readScreen();
     int differing = 0;
     for (size_t i = 0; i < got.size(); i++) differing += got[i] != expected[i];
@@ -517,8 +519,10 @@ TEST(ScaledPictures, FollowThePictureUnderTheKey) {
   startGame();
   SDL_Rect rect{325, 70, 150, 150};
   drawScaled("GermanyR1", rect);
+  paintDrawList();
   replaceWithSolid("GermanyR1", 3, 3, {0, 200, 0, 255});
   fillRect({0, 0, 800, 600}, {0, 0, 0, 255});
   drawScaled("GermanyR1", rect);
+  paintDrawList();
   EXPECT_EQ(pixelAt(400, 145), 0xFF00C800u);
 }

@@ -41,6 +41,7 @@ TEST(Registry, LookingUpAMissingKeyInsertsANullEntryThatStays) {
   queryW = 7;
   queryH = 9;
   drawNatural("Nothing Here", 400, 300);
+  paintDrawList();
   EXPECT_EQ(queryW, 7);  // the failed size query leaves them alone
   EXPECT_EQ(queryH, 9);
   EXPECT_TRUE(readScreen() == before) << "a missing texture drew something";

@@ -121,6 +121,7 @@ void initGame() {
     std::exit(-3);
   }
   SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+  startPresenting();
 
   makeStartupTextures();
   resetBattle();

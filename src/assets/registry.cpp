@@ -218,7 +218,7 @@ SDL_Texture* loadImageTexture(std::string path) {
   if (surface == nullptr) fatalFileError(-114514, LOAD_PICTURE, path);
   SDL_Log("Loading picture file from %s ......", path.c_str());
   surface = inWindowChannelOrder(surface);
-  SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
+  SDL_Texture* texture = textureFromSurface(surface);
   if (texture == nullptr) fatalFileError(-114515, MAKE_TEXTURE, path);
   SDL_FreeSurface(surface);
   return texture;
@@ -251,7 +251,7 @@ SDL_Texture* loadRecolouredTexture(std::string path, SDL_Color colour) {
   }
   SDL_UnlockSurface(surface);
   surface = inWindowChannelOrder(surface);
-  SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
+  SDL_Texture* texture = textureFromSurface(surface);
   if (texture == nullptr) fatalFileError(-114514, LOAD_RECOLOURED, path);
   SDL_FreeSurface(surface);
   return texture;
@@ -260,7 +260,7 @@ SDL_Texture* loadRecolouredTexture(std::string path, SDL_Color colour) {
 // Null when nothing could be rendered (an empty text, no font); not reported.
 SDL_Texture* makeTextTexture(std::string text, TTF_Font* font, SDL_Color colour) {
   SDL_Surface* surface = TTF_RenderUTF8_Blended(font, text.c_str(), colour);
-  SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
+  SDL_Texture* texture = textureFromSurface(surface);
   SDL_FreeSurface(surface);
   return texture;
 }
@@ -274,12 +274,10 @@ void drawNatural(const std::string& key, int x, int y) {
   SDL_Texture* texture = textures[key];
   SDL_QueryTexture(texture, nullptr, nullptr, &queryW, &queryH);
   SDL_Rect rect{x, y, queryW, queryH};
-  SDL_RenderCopy(renderer, texture, nullptr, &rect);
+  recordCopy(texture, nullptr, rect);
 }
 
-void drawStretched(const std::string& key, SDL_Rect rect) {
-  SDL_RenderCopy(renderer, textures[key], nullptr, &rect);
-}
+void drawStretched(const std::string& key, SDL_Rect rect) { recordCopy(textures[key], nullptr, rect); }
 
 // The software renderer scales a blended picture through its slowest,
 // generic routine, on every pixel of every draw; a picture at its own size
@@ -298,12 +296,14 @@ void rescaleCopy(ScaledCopy& copy, SDL_Texture* picture, int w, int h) {
                                      std::max(w, roomW), std::max(h, roomH));
     SDL_SetTextureBlendMode(copy.texture, SDL_BLENDMODE_BLEND);
   }
+  SDL_Texture* frameTarget = SDL_GetRenderTarget(renderer);  // the window, or the scaled picture
   SDL_SetRenderTarget(renderer, copy.texture);
   SDL_SetRenderDrawColor(renderer, 0, 0, 0, SDL_ALPHA_TRANSPARENT);
   SDL_RenderClear(renderer);
   SDL_Rect part{0, 0, w, h};
   SDL_RenderCopy(renderer, picture, nullptr, &part);
-  SDL_SetRenderTarget(renderer, nullptr);
+  SDL_SetRenderTarget(renderer, frameTarget);
+  markTextureChanged(copy.texture);
   copy.picture = picture;
   copy.w = w;
   copy.h = h;
@@ -316,18 +316,10 @@ void drawScaled(const std::string& key, SDL_Rect rect) {
   bool stale = copy.picture != picture || copy.w != rect.w || copy.h != rect.h;
   if (stale) rescaleCopy(copy, picture, rect.w, rect.h);
   SDL_Rect part{0, 0, rect.w, rect.h};
-  SDL_RenderCopy(renderer, copy.texture, &part, &rect);
+  recordCopy(copy.texture, &part, rect);
 }
 
-// An opaque colour blended over anything gives that colour, so an opaque fill
-// is written without blending: the same pixels, without the software
-// renderer's per-pixel blend. The renderer's blend mode is BLEND again after.
-void fillRect(SDL_Rect rect, SDL_Color colour) {
-  SDL_SetRenderDrawColor(renderer, colour.r, colour.g, colour.b, colour.a);
-  if (colour.a == SDL_ALPHA_OPAQUE) SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
-  SDL_RenderFillRect(renderer, &rect);
-  SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
-}
+void fillRect(SDL_Rect rect, SDL_Color colour) { recordFill(rect, colour); }
 
 // Fire and forget, on the first free channel; a missing chunk plays nothing.
 void playSound(const std::string& name) { Mix_PlayChannelTimed(-1, soundChunks[name], 0, -1); }

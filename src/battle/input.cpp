@@ -149,6 +149,7 @@ bool takeFrameEvent() {
   while (SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
     if (SDL_EventState(next.type, SDL_QUERY) == SDL_IGNORE) continue;
     if (isJoystickEvent(next.type) && !padEventAsKey(next)) continue;
+    noteWindowEvent(next);
     event = next;
     return true;
   }

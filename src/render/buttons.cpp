@@ -16,6 +16,6 @@ void drawCommandButtons() {
     int w = 0, h = 0;
     SDL_QueryTexture(button, nullptr, nullptr, &w, &h);
     SDL_Rect rect{BUTTONS_X + (index - 1) * BUTTON_SPACING, BUTTONS_Y, w, h};
-    SDL_RenderCopy(renderer, button, nullptr, &rect);
+    recordCopy(button, nullptr, rect);
   }
 }

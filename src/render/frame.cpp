@@ -1,4 +1,5 @@
-// The frame: update and draw the whole screen, back to front, then present.
+// The frame: update and draw the whole screen, back to front, then present
+// (what changed: present.cpp).
 #include <cstdio>
 
 #include "game.h"
@@ -20,8 +21,7 @@ void runFrame() {
   if (phase == PHASE_PLAYER) placeHeartOnMenu();
   handleEvent();
 
-  SDL_SetRenderDrawColor(renderer, BLACK.r, BLACK.g, BLACK.b, BLACK.a);
-  SDL_RenderClear(renderer);
+  drawList.clear();  // on black
   moveEnemyBob();
   drawEnemy();
   drawMissLabel();
@@ -36,7 +36,7 @@ void runFrame() {
   }
   drawFpsOverlay();
   if (phase == PHASE_GAME_OVER) drawGameOverScreen();
-  SDL_RenderPresent(renderer);
+  presentFrame();
 }
 
 // The top edge sinks for the first half of each cycle (the rate's whole
@@ -101,7 +101,7 @@ void drawFpsOverlay() {
     char text[64];
     std::snprintf(text, sizeof text, "FPS: %.3lf", measuredFps);
     SDL_Surface* surface = TTF_RenderUTF8_Blended(fonts["default"][24], text, FPS_WHITE);
-    fps = SDL_CreateTextureFromSurface(renderer, surface);
+    fps = textureFromSurface(surface);
     SDL_FreeSurface(surface);
   }
   drawNatural("FPS", 0, 0);

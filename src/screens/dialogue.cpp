@@ -94,7 +94,7 @@ void drawDialogue() {
     std::string prefix = laidOutPrefix(dialogueText, count);
     SDL_Surface* surface =
         TTF_RenderUTF8_Blended_Wrapped(fonts["default"][30], prefix.c_str(), TEXT_WHITE, WRAP_WIDTH);
-    text = SDL_CreateTextureFromSurface(renderer, surface);
+    text = textureFromSurface(surface);
     SDL_FreeSurface(surface);
   }
   drawNatural("*Text", 155, 325);

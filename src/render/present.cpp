@@ -1,0 +1,283 @@
+// Drawing only what changed. The frame's drawing routines record what they
+// draw (each picture and fill, in order) into the frame's draw list; at the
+// end of the frame the list is compared with the one last sent to the
+// window, and only the rectangles whose content changed are drawn again
+// (on black, every item that touches them, in order) and sent. A frame that
+// changed nothing sends nothing.
+#include <algorithm>
+
+#include "game.h"
+
+std::vector<DrawItem> drawList;
+std::vector<DrawItem> shownList;
+bool shownListValid = false;
+SDL_Surface* shownSurface = nullptr;
+bool rectsSendable = false;
+std::map<SDL_Texture*, uint64_t> textureVersions;
+uint64_t lastTextureVersion = 0;
+int64_t framesSent = 0;
+int64_t wholeFramesSent = 0;
+
+constexpr SDL_Rect PICTURE{0, 0, 800, 600};
+// Changed rectangles closer than this (the pixels their union adds) are sent
+// as one: each rectangle costs the X server a request of its own.
+constexpr int MERGE_SLACK_PIXELS = 4096;
+constexpr size_t MOST_RECTS = 8;  // more are merged, the closest pairs first
+
+void markTextureChanged(SDL_Texture* texture) {
+  if (texture != nullptr) textureVersions[texture] = ++lastTextureVersion;
+}
+
+SDL_Texture* textureFromSurface(SDL_Surface* surface) {
+  SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
+  markTextureChanged(texture);
+  return texture;
+}
+
+// Only the software renderer on a window's own framebuffer keeps the pixels
+// of the frame before and can send a part of the window: a GPU renderer's
+// back buffer is undefined after a present, and the browser's canvas takes
+// the frame whole.
+void startPresenting() {
+  SDL_RendererInfo info{};
+  bool software = SDL_GetRendererInfo(renderer, &info) == 0 &&
+                  (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  const char* hint = SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+  rectsSendable = software && hint != nullptr && std::string(hint) == "0";
+  forgetShownFrame();
+}
+
+void forgetShownFrame() {
+  drawList.clear();
+  shownList.clear();
+  shownListValid = false;
+  shownSurface = nullptr;
+  textureVersions.clear();
+  framesSent = 0;
+  wholeFramesSent = 0;
+}
+
+// Any event of the window (shown, exposed, moved, resized, restored, moved
+// to another display...) may mean its pixels were lost or are stale.
+void noteWindowEvent(const SDL_Event& e) {
+  if (e.type == SDL_WINDOWEVENT) shownListValid = false;
+}
+
+// The window events still queued: the frame's own event was noted when taken.
+void noteQueuedWindowEvents() {
+  SDL_Event queued[16];
+  int count = SDL_PeepEvents(queued, 16, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+  for (int i = 0; i < count; i++) noteWindowEvent(queued[i]);
+}
+
+bool isEmpty(const SDL_Rect& r) { return r.w <= 0 || r.h <= 0; }
+
+SDL_Rect onPicture(const SDL_Rect& rect) {
+  SDL_Rect clipped{0, 0, 0, 0};
+  SDL_IntersectRect(&rect, &PICTURE, &clipped);
+  return clipped;
+}
+
+// An item that covers no pixel of the picture changes none: it is left out.
+void recordItem(const DrawItem& item) {
+  if (!isEmpty(onPicture(item.rect))) drawList.push_back(item);
+}
+
+void recordCopy(SDL_Texture* texture, const SDL_Rect* source, SDL_Rect rect) {
+  if (texture == nullptr) return;  // SDL draws nothing for it either
+  DrawItem item{};
+  item.texture = texture;
+  auto version = textureVersions.find(texture);
+  item.version = version == textureVersions.end() ? 0 : version->second;
+  int w = 0, h = 0;
+  SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
+  item.source = source != nullptr ? *source : SDL_Rect{0, 0, w, h};
+  item.rect = rect;
+  SDL_GetTextureColorMod(texture, &item.colour.r, &item.colour.g, &item.colour.b);
+  SDL_GetTextureAlphaMod(texture, &item.colour.a);
+  SDL_GetTextureBlendMode(texture, &item.blend);
+  recordItem(item);
+}
+
+// An opaque colour blended over anything gives that colour, so an opaque fill
+// is written without blending: the same pixels, without the per-pixel blend.
+void recordFill(SDL_Rect rect, SDL_Color colour) {
+  DrawItem item{};
+  item.rect = rect;
+  item.colour = colour;
+  item.blend = colour.a == SDL_ALPHA_OPAQUE ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+  recordItem(item);
+}
+
+bool sameRect(const SDL_Rect& a, const SDL_Rect& b) {
+  return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+}
+
+bool sameItem(const DrawItem& a, const DrawItem& b) {
+  return a.texture == b.texture && a.version == b.version && sameRect(a.source, b.source) &&
+         sameRect(a.rect, b.rect) && a.colour.r == b.colour.r && a.colour.g == b.colour.g &&
+         a.colour.b == b.colour.b && a.colour.a == b.colour.a && a.blend == b.blend;
+}
+
+// A picture drawn at another size than its source is scaled, and the
+// renderer samples a clipped scaled draw from other source pixels than the
+// whole draw: a rectangle drawn again must hold such an item whole.
+bool isScaled(const DrawItem& item) {
+  return item.texture != nullptr && (item.source.w != item.rect.w || item.source.h != item.rect.h);
+}
+
+SDL_Rect unionOf(const SDL_Rect& a, const SDL_Rect& b) {
+  SDL_Rect both;
+  SDL_UnionRect(&a, &b, &both);
+  return both;
+}
+
+long long area(const SDL_Rect& r) { return static_cast<long long>(r.w) * r.h; }
+
+// The pixels the union of two rectangles adds to theirs (negative when they overlap).
+long long mergeCost(const SDL_Rect& a, const SDL_Rect& b) {
+  return area(unionOf(a, b)) - area(a) - area(b);
+}
+
+// Grows each rectangle over the scaled items it touches; true if one grew.
+bool holdScaledItemsWhole(std::vector<SDL_Rect>& rects) {
+  bool grown = false;
+  for (SDL_Rect& rect : rects) {
+    for (const DrawItem& item : drawList) {
+      SDL_Rect whole = onPicture(item.rect);
+      if (!isScaled(item) || !SDL_HasIntersection(&rect, &whole)) continue;
+      SDL_Rect both = unionOf(rect, whole);
+      if (sameRect(both, rect)) continue;
+      rect = both;
+      grown = true;
+    }
+  }
+  return grown;
+}
+
+// Merges the cheapest pair while it is cheap or there are too many; true if
+// any was merged.
+bool mergeCloseRects(std::vector<SDL_Rect>& rects) {
+  bool merged = false;
+  while (rects.size() > 1) {
+    size_t bestA = 0, bestB = 1;
+    long long best = mergeCost(rects[0], rects[1]);
+    for (size_t a = 0; a < rects.size(); a++) {
+      for (size_t b = a + 1; b < rects.size(); b++) {
+        long long cost = mergeCost(rects[a], rects[b]);
+        if (cost < best) best = cost, bestA = a, bestB = b;
+      }
+    }
+    if (best > MERGE_SLACK_PIXELS && rects.size() <= MOST_RECTS) break;
+    rects[bestA] = unionOf(rects[bestA], rects[bestB]);
+    rects.erase(rects.begin() + static_cast<long>(bestB));
+    merged = true;
+  }
+  return merged;
+}
+
+void addChanged(std::vector<SDL_Rect>& rects, const DrawItem& item) {
+  SDL_Rect r = onPicture(item.rect);
+  if (!isEmpty(r)) rects.push_back(r);
+}
+
+// The rectangles whose pixels differ from the frame last sent. The lists
+// are matched from both ends: an item equal to its counterpart at the same
+// place from the start, or from the end, draws the same pixels in the same
+// order; every other item of either list marks its rectangle changed. (A
+// pixel outside all of them is covered by the same items in the same order
+// in both frames.)
+std::vector<SDL_Rect> changedRects() {
+  size_t oldCount = shownList.size(), newCount = drawList.size();
+  size_t head = 0;
+  while (head < oldCount && head < newCount && sameItem(shownList[head], drawList[head])) head++;
+  size_t tail = 0;
+  while (tail < oldCount - head && tail < newCount - head &&
+         sameItem(shownList[oldCount - 1 - tail], drawList[newCount - 1 - tail])) {
+    tail++;
+  }
+  std::vector<SDL_Rect> rects;
+  for (size_t i = head; i < oldCount - tail; i++) addChanged(rects, shownList[i]);
+  for (size_t i = head; i < newCount - tail; i++) addChanged(rects, drawList[i]);
+  bool changed = true;
+  while (changed) {
+    changed = holdScaledItemsWhole(rects);
+    changed = mergeCloseRects(rects) || changed;
+  }
+  return rects;
+}
+
+void drawItem(const DrawItem& item) {
+  if (item.texture == nullptr) {
+    SDL_SetRenderDrawColor(renderer, item.colour.r, item.colour.g, item.colour.b, item.colour.a);
+    SDL_SetRenderDrawBlendMode(renderer, item.blend);
+    SDL_RenderFillRect(renderer, &item.rect);
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+  } else {
+    SDL_RenderCopy(renderer, item.texture, &item.source, &item.rect);
+  }
+}
+
+// The whole frame on black, as the frame routine always drew it.
+void drawWholeList(const std::vector<DrawItem>& items) {
+  SDL_RenderSetClipRect(renderer, nullptr);
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, SDL_ALPHA_OPAQUE);
+  SDL_RenderClear(renderer);
+  for (const DrawItem& item : items) drawItem(item);
+}
+
+// One rectangle of the frame: black (a clear would ignore the clip), then
+// every item that touches it, in order, clipped to it.
+void drawListIn(const std::vector<DrawItem>& items, const SDL_Rect& rect) {
+  SDL_RenderSetClipRect(renderer, &rect);
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, SDL_ALPHA_OPAQUE);
+  SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+  SDL_RenderFillRect(renderer, &rect);
+  SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+  for (const DrawItem& item : items) {
+    if (SDL_HasIntersection(&item.rect, &rect)) drawItem(item);
+  }
+  SDL_RenderSetClipRect(renderer, nullptr);
+}
+
+// The frame routine's end: the changed rectangles drawn and sent, or the
+// whole frame when the window's pixels may be lost or stale (the first
+// frame, a window event, a new framebuffer, a failed send) or the renderer
+// cannot send a part.
+void presentFrame() {
+  noteQueuedWindowEvents();
+  bool whole = !shownListValid || !rectsSendable;
+  if (rectsSendable) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (surface != shownSurface) whole = true;
+    shownSurface = surface;
+  }
+  std::vector<SDL_Rect> rects = whole ? std::vector<SDL_Rect>{PICTURE} : changedRects();
+  if (!rects.empty()) {
+    if (whole) {
+      drawWholeList(drawList);
+    } else {
+      for (const SDL_Rect& rect : rects) drawListIn(drawList, rect);
+    }
+    shownListValid = sendPicture(rects, whole);
+    framesSent++;
+    if (whole) wholeFramesSent++;
+  } else {
+    shownListValid = true;
+  }
+  shownList.swap(drawList);
+  drawList.clear();
+}
+
+// The drawn rectangles to the window: the whole frame by the renderer's
+// present, a part by SDL's update of window rectangles (on X11 each one is
+// put to the window by a request of its own). False if the part could not
+// be sent: the next frame is then drawn and sent whole.
+bool sendPicture(const std::vector<SDL_Rect>& rects, bool whole) {
+  if (whole) {
+    SDL_RenderPresent(renderer);
+    return true;
+  }
+  SDL_RenderFlush(renderer);
+  return SDL_UpdateWindowSurfaceRects(window, rects.data(), static_cast<int>(rects.size())) == 0;
+}
