@@ -295,6 +295,21 @@ void drawListIn(const std::vector<DrawItem>& items, const SDL_Rect& rect);
 bool sendPicture(const std::vector<SDL_Rect>& rects, bool whole);
 void presentFrame();
 
+// The window's size (window_scale.cpp): F10 cycles the window 1x, 2x, 3x,
+// F11 toggles desktop fullscreen; the 800 x 600 picture is enlarged by the
+// largest whole multiple that fits, centred on black.
+extern int windowScale;          // the windowed multiple: 1, 2 or 3
+extern bool fullscreenShown;
+extern SDL_Texture* scaledPicture;  // the 800 x 600 picture drawn when the window is larger
+extern SDL_Point shownOutput;    // the window's size in pixels at the last frame
+void forgetWindowScale();        // at shutdown: 1x, windowed, no picture
+int nextWindowScale(int scale, int roomW, int roomH);
+void takeWindowKey();
+int pictureScaleIn(SDL_Point output);
+SDL_Rect scaledRect(const SDL_Rect& rect, SDL_Point output);
+bool beginScaledFrame();
+std::vector<SDL_Rect> copyScaledPicture(const std::vector<SDL_Rect>& rects, bool whole);
+
 // ---------------------------------------------------------------------------
 // Player-turn screens (src/screens)
 // ---------------------------------------------------------------------------

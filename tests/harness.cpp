@@ -132,6 +132,15 @@ std::vector<Uint32> readScreen() {
   return pixels;
 }
 
+std::vector<Uint32> readWindow(int& w, int& h) {
+  w = 0;
+  h = 0;
+  SDL_GetRendererOutputSize(renderer, &w, &h);
+  std::vector<Uint32> pixels(static_cast<size_t>(w) * static_cast<size_t>(h));
+  SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4);
+  return pixels;
+}
+
 Uint32 rgb(Uint32 pixel) { return pixel & 0xFFFFFF; }
 
 Uint32 argb(Uint8 r, Uint8 g, Uint8 b, Uint8 a) {

@@ -48,6 +48,8 @@ void takeStartupEvents();
 Uint32 pixelAt(int x, int y);
 // The whole 800 x 600 frame, row by row, 0xAARRGGBB.
 std::vector<Uint32> readScreen();
+// The whole window, whatever its size (w and h receive it), 0xAARRGGBB.
+std::vector<Uint32> readWindow(int& w, int& h);
 // The 0xRRGGBB part of a 0xAARRGGBB pixel.
 Uint32 rgb(Uint32 pixel);
 // A colour as a 0xAARRGGBB pixel.

@@ -5,6 +5,7 @@
 // and the window's pixels are compared frame by frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -61,12 +62,52 @@ uint64_t hashOf(const std::vector<Uint32>& pixels) {
   return hash;
 }
 
+// What a frame is hashed as: the window as it is, or the 800 x 600 frame
+// enlarged as the window of this size must show it.
+enum class Seen { WINDOW, ENLARGED_1600, ENLARGED_2400, CENTRED_1024 };
+
+struct Output {
+  int w, h;
+};
+Output outputOf(Seen seen) {
+  if (seen == Seen::ENLARGED_1600) return {1600, 1200};
+  if (seen == Seen::ENLARGED_2400) return {2400, 1800};
+  if (seen == Seen::CENTRED_1024) return {1024, 768};
+  return {800, 600};
+}
+
+// The 800 x 600 frame as a window of the output's size shows it: each
+// pixel a square of the largest whole multiple that fits, centred on black.
+uint64_t enlargedHashOf(const std::vector<Uint32>& frame, Output out) {
+  int k = std::max(1, std::min(out.w / 800, out.h / 600));
+  int left = (out.w - 800 * k) / 2, top = (out.h - 600 * k) / 2;
+  uint64_t hash = 1469598103934665603ull;
+  for (int y = 0; y < out.h; y++) {
+    for (int x = 0; x < out.w; x++) {
+      bool inside = x >= left && x < left + 800 * k && y >= top && y < top + 600 * k;
+      Uint32 pixel = inside ? frame[static_cast<size_t>((y - top) / k * 800 + (x - left) / k)]
+                            : 0xFF000000u;
+      hash = (hash ^ pixel) * 1099511628211ull;
+    }
+  }
+  return hash;
+}
+
+uint64_t hashOfFrame(Seen seen) {
+  if (seen != Seen::WINDOW) return enlargedHashOf(readScreen(), outputOf(seen));
+  int w = 0, h = 0;
+  return hashOf(readWindow(w, h));
+}
+
 // The window's pixels after each frame of the battle from its start. With
 // whole set, every frame is drawn and sent whole, as after a window event.
-std::vector<uint64_t> playBattle(const Script& script, double fps, bool whole) {
+// A key pressed first, on frame 0, may change the window (F11) or not.
+std::vector<uint64_t> playBattle(const Script& script, double fps, bool whole,
+                                 Seen seen = Seen::WINDOW, SDL_Keycode firstKey = SDLK_UNKNOWN) {
   std::srand(SEED);
   std::vector<uint64_t> frames;
   int64_t last = static_cast<int64_t>(script.seconds * fps);
+  if (firstKey != SDLK_UNKNOWN) pushKeyDown(firstKey);
   for (int64_t frame = 0; frame < last; frame++) {
     for (const ScriptedKey& key : script.keys) {
       if (static_cast<int64_t>(key.second * fps) != frame) continue;
@@ -78,7 +119,7 @@ std::vector<uint64_t> playBattle(const Script& script, double fps, bool whole) {
     }
     if (whole) shownListValid = false;
     runFrames(1);
-    frames.push_back(hashOf(readScreen()));
+    frames.push_back(hashOfFrame(seen));
   }
   return frames;
 }
@@ -177,6 +218,105 @@ TEST(ChangedRectsSend, WholeAfterAWindowEventAndARestart) {
   EXPECT_TRUE(shownList.empty());
   runFrames(1);
   EXPECT_EQ(wholeFramesSent, 1);
+}
+
+// ---------------------------------------------------------------------------
+// The scaled window and fullscreen
+// ---------------------------------------------------------------------------
+
+struct ScaleCase {
+  const char* name;
+  Seen seen;
+  SDL_Keycode firstKey;  // F11 for fullscreen; the 1x battle presses an unused key instead
+};
+
+const ScaleCase SCALE_CASES[] = {
+    {"Window2x", Seen::ENLARGED_1600, SDLK_UNKNOWN},
+    {"Window3x", Seen::ENLARGED_2400, SDLK_UNKNOWN},
+    {"FullscreenOn1024x768", Seen::CENTRED_1024, SDLK_F11},
+};
+
+struct ScaledBattleCase {
+  ScaleCase scale;
+  double fps;
+};
+
+void PrintTo(const ScaledBattleCase& c, std::ostream* out) { *out << c.scale.name << " at " << c.fps; }
+
+std::string scaledCaseName(const testing::TestParamInfo<ScaledBattleCase>& param) {
+  return std::string(param.param.scale.name) + "_Fps" + std::to_string(static_cast<int>(param.param.fps));
+}
+
+std::vector<ScaledBattleCase> scaledCases() {
+  std::vector<ScaledBattleCase> cases;
+  for (const ScaleCase& scale : SCALE_CASES) {
+    for (double fps : {60.0, 30.0}) {
+      // 3x at one rate: each of its frames is 4.3 million pixels to compare.
+      if (scale.seen != Seen::ENLARGED_2400 || fps == 30.0) cases.push_back({scale, fps});
+    }
+  }
+  return cases;
+}
+
+class ScaledWindow : public testing::TestWithParam<ScaledBattleCase> {};
+
+// Each frame of the battle in the larger window is the 1x frame enlarged
+// pixel for pixel (centred on black in the fullscreen desktop of SDL's
+// dummy display, 1024 x 768: a multiple of 1), drawn from the changed
+// rectangles like the 1x frames. F11 is taken as the battle takes an unused
+// key (F9 in the 1x battle): the frames stay in step.
+TEST_P(ScaledWindow, ShowsEachFrameEnlargedPixelForPixel) {
+  const ScaledBattleCase& c = GetParam();
+  Output out = outputOf(c.scale.seen);
+  SDL_Keycode unused = c.scale.firstKey == SDLK_UNKNOWN ? SDLK_UNKNOWN : SDLK_F9;
+  startGame(c.fps);
+  std::vector<uint64_t> expected = playBattle(TOUR, c.fps, false, c.scale.seen, unused);
+
+  startGame(c.fps);
+  if (c.scale.firstKey == SDLK_UNKNOWN) SDL_SetWindowSize(window, out.w, out.h);
+  std::vector<uint64_t> got = playBattle(TOUR, c.fps, false, Seen::WINDOW, c.scale.firstKey);
+  EXPECT_EQ(phase, PHASE_GAME_OVER);
+  EXPECT_EQ(shownOutput.x, out.w);
+  EXPECT_EQ(shownOutput.y, out.h);
+  EXPECT_LE(wholeFramesSent, 4);  // the rest were the changed rectangles, enlarged
+
+  ASSERT_EQ(got.size(), expected.size());
+  for (size_t i = 1; i < got.size(); i++) {  // frame 0 took F11; the window grows after it
+    ASSERT_EQ(got[i], expected[i]) << "frame " << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, ScaledWindow, testing::ValuesIn(scaledCases()), scaledCaseName);
+
+// F11 twice: back to the 800 x 600 window, drawn straight into its framebuffer.
+TEST(ScaledWindowKeys, F11AgainReturnsToTheWindow) {
+  startPlayerTurn(60);
+  pushKeyDown(SDLK_F11);
+  runFrames(5);  // the key, then the window's events
+  EXPECT_TRUE(fullscreenShown);
+  EXPECT_EQ(shownOutput.x, 1024);
+  pushKeyDown(SDLK_F11);
+  runFrames(5);
+  EXPECT_FALSE(fullscreenShown);
+  EXPECT_EQ(shownOutput.x, 800);
+  EXPECT_EQ(shownOutput.y, 600);
+  EXPECT_EQ(SDL_GetRenderTarget(renderer), nullptr);
+}
+
+// F10's cycle: the next multiple while it fits the desktop's room, else 1.
+TEST(ScaledWindowKeys, F10CyclesTheMultiplesThatFit) {
+  struct Case {
+    int scale, roomW, roomH, next;
+  };
+  const Case cases[] = {
+      {1, 1024, 768, 1},   {1, 1600, 1200, 2}, {2, 1600, 1200, 1}, {1, 2560, 1400, 2},
+      {2, 2560, 1440, 1},  {2, 3840, 2100, 3}, {3, 3840, 2100, 1}, {1, 1920, 1080, 1},
+      {3, 7680, 4320, 1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(nextWindowScale(c.scale, c.roomW, c.roomH), c.next)
+        << c.scale << "x in " << c.roomW << " x " << c.roomH;
+  }
 }
 
 }  // namespace

@@ -141,6 +141,7 @@ void shutdownGame() {
     }
   }
   for (auto& [key, copy] : scaledCopies) SDL_DestroyTexture(copy.texture);
+  forgetWindowScale();
   closeAllPads();
   if (renderer != nullptr) SDL_DestroyRenderer(renderer);
   if (window != nullptr) SDL_DestroyWindow(window);

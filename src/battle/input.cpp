@@ -158,6 +158,7 @@ bool takeFrameEvent() {
 
 void handleEvent() {
   if (takeFrameEvent()) {
+    takeWindowKey();  // F10, F11: the window's size; the battle takes them as unused keys
     if (event.type == SDL_QUIT) quitRequested = true;
     bool keyDown = event.type == SDL_KEYDOWN;
     if (phase == PHASE_GAME_OVER) {

@@ -246,6 +246,7 @@ void drawListIn(const std::vector<DrawItem>& items, const SDL_Rect& rect) {
 // cannot send a part.
 void presentFrame() {
   noteQueuedWindowEvents();
+  bool scaled = beginScaledFrame();
   bool whole = !shownListValid || !rectsSendable;
   if (rectsSendable) {
     SDL_Surface* surface = SDL_GetWindowSurface(window);
@@ -253,17 +254,16 @@ void presentFrame() {
     shownSurface = surface;
   }
   std::vector<SDL_Rect> rects = whole ? std::vector<SDL_Rect>{PICTURE} : changedRects();
+  if (whole) {
+    drawWholeList(drawList);
+  } else {
+    for (const SDL_Rect& rect : rects) drawListIn(drawList, rect);
+  }
+  if (scaled) rects = copyScaledPicture(rects, whole);
   if (!rects.empty()) {
-    if (whole) {
-      drawWholeList(drawList);
-    } else {
-      for (const SDL_Rect& rect : rects) drawListIn(drawList, rect);
-    }
     shownListValid = sendPicture(rects, whole);
     framesSent++;
     if (whole) wholeFramesSent++;
-  } else {
-    shownListValid = true;
   }
   shownList.swap(drawList);
   drawList.clear();
