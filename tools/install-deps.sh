@@ -6,7 +6,7 @@ set -euo pipefail
 build=(cmake g++ make pkg-config libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev)
 # The tests regenerate the art, music and font subset and compare them.
 test=("${build[@]}" libgtest-dev python3 python3-pil python3-numpy fonttools vorbis-tools
-      fonts-unifont xvfb x11-utils xdotool imagemagick)
+      fonts-unifont xvfb x11-utils xdotool imagemagick openbox)
 # The install test also builds the Debian package and checks it and the
 # menu files with lintian, desktop-file-validate (desktop-file-utils) and
 # appstreamcli (appstream).

@@ -4,10 +4,11 @@
 # Starts Xvfb on a free display and exports DISPLAY; stops it on exit. Xvfb
 # picks the display itself (-displayfd) and writes its number once it is
 # ready, so two scripts starting at the same moment never share one.
+# XVFB_SCREEN sets the screen (default 1024x768x24).
 start_xvfb() {
   local ready n=""
   ready=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> "$ready" > /dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${XVFB_SCREEN:-1024x768x24}" -nolisten tcp 3> "$ready" > /dev/null 2>&1 &
   XVFB_PID=$!
   for _ in $(seq 100); do  # one write of "N\n" once the server is up
     n=$(head -n 1 "$ready")

@@ -1,0 +1,193 @@
+// The real window on an X server with a window manager (run by
+// tests/window_present_xvfb.sh; skipped on other video drivers): covered
+// and uncovered, hidden and shown again, minimised and restored, moved, at
+// 2x and 3x and in fullscreen, the window shows exactly the frame a whole
+// redraw draws. The window's pixels are read back from the X server.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+// Last: Xlib's headers define macros (None, Status...) that gtest's use as names.
+#include <SDL_syswm.h>
+
+namespace {
+
+// The frame loop for a while, at about 60 frames a second, so that the X
+// server's events (exposures, the window manager's moves) come and are taken.
+void playFor(int milliseconds) {
+  Uint64 end = SDL_GetTicks64() + static_cast<Uint64>(milliseconds);
+  while (SDL_GetTicks64() < end) {
+    runFrames(1);
+    SDL_Delay(16);
+  }
+  takeStartupEvents();  // every window event taken, and the frames after them
+  runFrames(2);
+}
+
+// The pixels of an X window (or of the root window: the screen) as the
+// X server holds them, 0xFFRRGGBB, read by ImageMagick's import.
+std::vector<Uint32> xPixels(const std::string& id, int w, int h) {
+  std::string command = "import -window " + id + " -depth 8 rgb:-";
+  std::FILE* pipe = popen(command.c_str(), "r");
+  std::vector<Uint32> pixels;
+  if (pipe == nullptr) return pixels;
+  std::vector<unsigned char> bytes(static_cast<size_t>(w) * static_cast<size_t>(h) * 3);
+  size_t got = std::fread(bytes.data(), 1, bytes.size(), pipe);
+  pclose(pipe);
+  if (got != bytes.size()) return pixels;
+  for (size_t i = 0; i < bytes.size(); i += 3) {
+    pixels.push_back(0xFF000000u | static_cast<Uint32>(bytes[i]) << 16 |
+                     static_cast<Uint32>(bytes[i + 1]) << 8 | bytes[i + 2]);
+  }
+  return pixels;
+}
+
+std::string xWindowOf(SDL_Window* shown) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(shown, &info) != SDL_TRUE) return "0";
+  return std::to_string(static_cast<unsigned long>(info.info.x11.window));
+}
+
+// The last frame drawn whole, in the window's pixel format, read back: what
+// the window must show at 1x.
+std::vector<Uint32> wholeRedraw() {
+  SDL_Texture* target = SDL_CreateTexture(renderer, SDL_GetWindowPixelFormat(window),
+                                          SDL_TEXTUREACCESS_TARGET, 800, 600);
+  SDL_SetRenderTarget(renderer, target);
+  drawWholeList(shownList);
+  std::vector<Uint32> pixels(800 * 600);
+  SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), 800 * 4);
+  SDL_SetRenderTarget(renderer, nullptr);
+  SDL_DestroyTexture(target);
+  for (Uint32& pixel : pixels) pixel |= 0xFF000000u;
+  return pixels;
+}
+
+// The 800 x 600 frame as an output of w x h shows it.
+std::vector<Uint32> enlarged(const std::vector<Uint32>& frame, int w, int h) {
+  int k = pictureScaleIn({w, h});
+  int left = (w - 800 * k) / 2, top = (h - 600 * k) / 2;
+  std::vector<Uint32> pixels(static_cast<size_t>(w) * static_cast<size_t>(h), 0xFF000000u);
+  for (int y = top; y < top + 600 * k; y++) {
+    for (int x = left; x < left + 800 * k; x++) {
+      pixels[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] =
+          frame[static_cast<size_t>((y - top) / k * 800 + (x - left) / k)];
+    }
+  }
+  return pixels;
+}
+
+int differing(const std::vector<Uint32>& a, const std::vector<Uint32>& b) {
+  if (a.size() != b.size()) return -1;
+  int count = 0;
+  for (size_t i = 0; i < a.size(); i++) count += rgb(a[i]) != rgb(b[i]);
+  return count;
+}
+
+// What the X server shows of the game's window is the whole redraw of the
+// last frame, enlarged to the window's size.
+void expectWindowIsWholeRedraw(const char* after) {
+  int w = 0, h = 0;
+  SDL_GetWindowSizeInPixels(window, &w, &h);
+  std::vector<Uint32> shown = xPixels(xWindowOf(window), w, h);
+  ASSERT_FALSE(shown.empty()) << after << ": the window could not be read";
+  EXPECT_EQ(differing(shown, enlarged(wholeRedraw(), w, h)), 0) << after << " at " << w << " x " << h;
+}
+
+class WindowOnX11 : public testing::Test {
+ protected:
+  void SetUp() override {
+    startGame(60);
+    if (std::string(SDL_GetCurrentVideoDriver()) != "x11") GTEST_SKIP() << "needs an X server";
+    playFor(2600);  // the opening turn, then the menu with its text typing
+  }
+};
+
+// Another window over the game's, then gone; the game's hidden and shown
+// again; minimised and restored; moved, partly off the screen and back.
+TEST_F(WindowOnX11, ShowsTheWholeRedrawAfterCoveringHidingMinimisingAndMoving) {
+  expectWindowIsWholeRedraw("the menu");
+  int x = 0, y = 0;
+  SDL_GetWindowPosition(window, &x, &y);
+  SDL_Window* cover = SDL_CreateWindow("cover", x + 100, y + 80, 500, 400, SDL_WINDOW_SHOWN);
+  ASSERT_NE(cover, nullptr);
+  SDL_Surface* coverSurface = SDL_GetWindowSurface(cover);
+  SDL_FillRect(coverSurface, nullptr, SDL_MapRGB(coverSurface->format, 30, 200, 60));
+  SDL_UpdateWindowSurface(cover);
+  SDL_RaiseWindow(cover);
+  playFor(500);
+  SDL_DestroyWindow(cover);
+  playFor(500);
+  expectWindowIsWholeRedraw("covered and uncovered");
+
+  SDL_HideWindow(window);
+  playFor(400);
+  SDL_ShowWindow(window);
+  playFor(500);
+  expectWindowIsWholeRedraw("hidden and shown");
+
+  SDL_MinimizeWindow(window);
+  playFor(400);
+  EXPECT_NE(SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED, 0u);
+  SDL_RestoreWindow(window);
+  playFor(500);
+  expectWindowIsWholeRedraw("minimised and restored");
+
+  SDL_SetWindowPosition(window, -300, -200);
+  playFor(400);
+  SDL_SetWindowPosition(window, x, y);
+  playFor(500);
+  expectWindowIsWholeRedraw("moved off the screen and back");
+}
+
+// F10 twice: 2x, then 3x on a screen they fit, re-centred; F11: fullscreen
+// at the largest multiple, centred on black bars; F11 again: back to the
+// 3x window; F10: 1x.
+TEST_F(WindowOnX11, ScalesExactlyWithF10AndF11) {
+  SDL_Rect screen{0, 0, 0, 0};
+  SDL_GetDisplayBounds(0, &screen);
+  ASSERT_GE(screen.w, 2400) << "the test wants a screen for 3x";
+  ASSERT_GE(screen.h, 1800);
+  for (int scale : {2, 3}) {
+    pushKeyDown(SDLK_F10);
+    playFor(800);
+    int w = 0, h = 0;
+    SDL_GetWindowSizeInPixels(window, &w, &h);
+    EXPECT_EQ(w, 800 * scale);
+    EXPECT_EQ(h, 600 * scale);
+    expectWindowIsWholeRedraw(scale == 2 ? "F10: 2x" : "F10 again: 3x");
+  }
+
+  pushKeyDown(SDLK_F11);
+  playFor(1000);
+  int w = 0, h = 0;
+  SDL_GetWindowSizeInPixels(window, &w, &h);
+  EXPECT_EQ(w, screen.w);
+  EXPECT_EQ(h, screen.h);
+  std::vector<Uint32> desktop = xPixels("root", screen.w, screen.h);
+  ASSERT_FALSE(desktop.empty());
+  EXPECT_EQ(differing(desktop, enlarged(wholeRedraw(), screen.w, screen.h)), 0)
+      << "F11: the screen is the picture at " << pictureScaleIn({screen.w, screen.h})
+      << "x, centred on black";
+
+  pushKeyDown(SDLK_F11);
+  playFor(1000);
+  SDL_GetWindowSizeInPixels(window, &w, &h);
+  EXPECT_EQ(w, 2400);
+  EXPECT_EQ(h, 1800);
+  expectWindowIsWholeRedraw("F11 again: the 3x window");
+
+  pushKeyDown(SDLK_F10);
+  playFor(800);
+  SDL_GetWindowSizeInPixels(window, &w, &h);
+  EXPECT_EQ(w, 800);
+  EXPECT_EQ(h, 600);
+  EXPECT_EQ(SDL_GetRenderTarget(renderer), nullptr);
+  expectWindowIsWholeRedraw("F10 past 3x: 1x, straight into the framebuffer");
+}
+
+}  // namespace

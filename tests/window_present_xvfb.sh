@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# The window on a real X server with a window manager (openbox) on a screen
+# large enough for 3x: covered, hidden, minimised, moved, scaled and in
+# fullscreen, it shows exactly the whole redraw of the frame.
+set -uo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+tests=${1:?usage: window_present_xvfb.sh path/to/test_window_x11}
+. "$top/tools/xvfb-lib.sh"
+XVFB_SCREEN=3840x2160x24 start_xvfb || exit 1
+openbox > /dev/null 2>&1 &
+wm=$!
+trap 'kill $wm $XVFB_PID 2>/dev/null' EXIT
+for _ in $(seq 50); do  # the manager owns the screen once it has set its check window
+  xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q 'window id' && break
+  sleep 0.1
+done
+cd "$top" || exit 1
+out=$(SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$tests" --gtest_filter='WindowOnX11.*' 2>&1)
+status=$?
+echo "$out"
+[ $status -eq 0 ] || exit 1
+# Skipped would mean the X server was not used.
+echo "$out" | grep -q '^\[  PASSED  \] 2 tests' || { echo "FAIL: the tests did not run on X"; exit 1; }
