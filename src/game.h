@@ -282,6 +282,8 @@ extern uint64_t lastTextureVersion;
 extern int64_t framesSent;       // frames that sent anything to the window
 extern int64_t wholeFramesSent;  // of which whole
 void markTextureChanged(SDL_Texture* texture);
+// The box's text, rendered from this text in its one font, colour and wrap.
+void markTextTexture(SDL_Texture* texture, const std::string& text);
 SDL_Texture* textureFromSurface(SDL_Surface* surface);  // SDL_CreateTextureFromSurface, marked
 void startPresenting();   // after the renderer is made
 void forgetShownFrame();  // the next frame is drawn whole, as the first

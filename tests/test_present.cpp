@@ -260,6 +260,16 @@ std::vector<ScaledBattleCase> scaledCases() {
 
 class ScaledWindow : public testing::TestWithParam<ScaledBattleCase> {};
 
+// SDL's dummy driver gives a desktop-fullscreen window the display's size on
+// Linux; built for Windows (run under Wine) it leaves the window as it was.
+bool fullscreenTakesTheDisplay() {
+  startGame(60);
+  SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window, &w, &h);
+  return w != 800 || h != 600;
+}
+
 // Each frame of the battle in the larger window is the 1x frame enlarged
 // pixel for pixel (centred on black in the fullscreen desktop of SDL's
 // dummy display, 1024 x 768: a multiple of 1), drawn from the changed
@@ -267,6 +277,9 @@ class ScaledWindow : public testing::TestWithParam<ScaledBattleCase> {};
 // key (F9 in the 1x battle): the frames stay in step.
 TEST_P(ScaledWindow, ShowsEachFrameEnlargedPixelForPixel) {
   const ScaledBattleCase& c = GetParam();
+  if (c.scale.firstKey == SDLK_F11 && !fullscreenTakesTheDisplay()) {
+    GTEST_SKIP() << "this build's dummy driver keeps a fullscreen window at 800 x 600";
+  }
   Output out = outputOf(c.scale.seen);
   SDL_Keycode unused = c.scale.firstKey == SDLK_UNKNOWN ? SDLK_UNKNOWN : SDLK_F9;
   startGame(c.fps);
@@ -290,6 +303,9 @@ INSTANTIATE_TEST_SUITE_P(Scales, ScaledWindow, testing::ValuesIn(scaledCases()),
 
 // F11 twice: back to the 800 x 600 window, drawn straight into its framebuffer.
 TEST(ScaledWindowKeys, F11AgainReturnsToTheWindow) {
+  if (!fullscreenTakesTheDisplay()) {
+    GTEST_SKIP() << "this build's dummy driver keeps a fullscreen window at 800 x 600";
+  }
   startPlayerTurn(60);
   pushKeyDown(SDLK_F11);
   runFrames(5);  // the key, then the window's events

@@ -6,12 +6,16 @@
 # Builds in build-bench (Release), then
 #  1. runs bench_frames: the work of one frame in each screen state, in
 #     process and headless, next to an empty frame;
-#  2. under a private Xvfb, runs the real game and tools/bench_minimal one
-#     after the other, each at 60 frames per second with the audio device open
-#     on SDL's dummy audio driver (the mixer opens, decodes and mixes the music
-#     with no sound card), and measures their CPU share of one core, their
-#     peak resident memory and their start-up time to the first presented
-#     frame.
+#  2. under a private Xvfb (1024 x 768, no window manager), runs the real
+#     game and tools/bench_minimal (which clears and presents every frame),
+#     in interleaved repeats, each at 60 frames per second with the audio
+#     device open on SDL's dummy audio driver, and measures the CPU of each
+#     program and of the X server (the only client at the time) on each
+#     screen of the battle, driven by xdotool; and the start-up time to the
+#     first presented frame and the peak memory;
+#  3. under a private Xvfb of 3840 x 2160 with a window manager (openbox),
+#     the game and the X server on two cores (taskset -c 0,1): the CPU per
+#     frame and the frame rate held at 1x, 2x, 3x (F10) and fullscreen (F11).
 # Prints the figures as Markdown and writes them to build-bench/benchmark.md.
 # It reports; it never passes or fails on a figure.
 set -euo pipefail
@@ -20,10 +24,11 @@ run_dir=$(cd "${1:-$top}" && pwd)
 [ -d "$run_dir/resources" ] || { echo "no resources/ folder in $run_dir" >&2; exit 2; }
 build="$top/build-bench"
 
-WARM_UP_S=4         # the opening enemy turn (2 s) and the menu's text typing (1.4 s) pass first
-WINDOW_S=10         # each CPU share is taken over this many seconds
+REPEATS=3           # interleaved rounds of the minimal program and the game
+WINDOW_S=5          # each CPU figure is taken over this many seconds
+ATTACK_S=1.2        # the attack bar runs 1.7 s before the cursor runs off
 STARTUP_RUNS=5      # start-ups per program; the median is reported
-ENEMY_TURN_WAIT_S=3 # the missed attack ends 1.7 s after the bar starts
+OPENING_S=3.8       # the opening enemy turn (2 s) and the menu's text typing (1.4 s)
 
 # --- Tools -------------------------------------------------------------------
 bash "$top/tools/install-deps.sh" bench
@@ -42,50 +47,61 @@ echo
 
 # --- 2. Whole process, under Xvfb ----------------------------------------------
 . "$top/tools/xvfb-lib.sh"
-start_xvfb
 work=$(mktemp -d)
 program_pid=""
+steer_pid=""
+wm_pid=""
+XVFB_PID=""
 cleanup() {
+  [ -n "$steer_pid" ] && kill "$steer_pid" 2> /dev/null
   [ -n "$program_pid" ] && kill "$program_pid" 2> /dev/null
-  kill "$XVFB_PID" 2> /dev/null
+  [ -n "$wm_pid" ] && kill "$wm_pid" 2> /dev/null
+  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2> /dev/null
   rm -rf "$work"
 }
+start_xvfb
 trap cleanup EXIT
 
-ticks_per_second=$(getconf CLK_TCK)
 now_ns() { date +%s%N; }
 
-# utime + stime of the whole process (every thread, live or ended), in ticks.
-# The fields are counted after the command name's closing parenthesis.
-cpu_ticks() { sed 's/.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }'; }
+# Nanoseconds on the CPU of every live thread of a process (schedstat's first
+# field: finer than the clock ticks of /proc/PID/stat).
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2> /dev/null | awk '{ s += $1 } END { printf "%d", s }'; }
 
-# Per cent of one core that the process used over WINDOW_S seconds from now.
-cpu_share() {
-  local ticks0 ticks1 wall0 wall1
-  ticks0=$(cpu_ticks "$1"); wall0=$(now_ns)
-  sleep "$WINDOW_S"
-  ticks1=$(cpu_ticks "$1"); wall1=$(now_ns)
-  awk -v t="$((ticks1 - ticks0))" -v hz="$ticks_per_second" -v ns="$((wall1 - wall0))" \
-    'BEGIN { printf "%.2f", 100 * t / hz / (ns / 1e9) }'
+# The CPU share of one core of the program and of the X server over a number
+# of seconds from now: "program_per_cent x_per_cent frames".
+cpu_window() {
+  local p0 x0 f0 w0 p1 x1 f1 w1
+  p0=$(cpu_ns "$program_pid"); x0=$(cpu_ns "$XVFB_PID"); f0=$(frames_now); w0=$(now_ns)
+  sleep "$1"
+  p1=$(cpu_ns "$program_pid"); x1=$(cpu_ns "$XVFB_PID"); f1=$(frames_now); w1=$(now_ns)
+  awk -v p="$((p1 - p0))" -v x="$((x1 - x0))" -v w="$((w1 - w0))" -v f="$((f1 - f0))" \
+    'BEGIN { printf "%.3f %.3f %d %.3f\n", 100 * p / w, 100 * x / w, f, w / 1e9 }'
+}
+
+# The game's frames so far (the shim's mapped counter), 0 for the minimal program.
+frames_now() {
+  if [ -s "$work/frames" ]; then od -An -t u8 -N 8 "$work/frames" | tr -d ' '; else echo 0; fi
 }
 
 status_field() { awk -v f="$2:" '$1 == f { print $2 }' "/proc/$1/status"; }
 
-# Starts a program with the first-present shim; sets program_pid and
-# startup_ms (launch to the return of its first SDL_RenderPresent).
+# Starts a program with the preloaded shim; sets program_pid and startup_ms
+# (launch to the return of its first SDL_RenderPresent). Extra words before
+# the program (taskset) come first.
 launch() {
-  rm -f "$work/present"
+  rm -f "$work/present" "$work/frames"
   local launched
   launched=$(now_ns)
-  BENCH_FIRST_PRESENT_FILE="$work/present" LD_PRELOAD="$shim" \
-    SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$1" > "$work/out" 2> "$work/err" &
+  BENCH_FIRST_PRESENT_FILE="$work/present" BENCH_FRAME_COUNT_FILE="$work/frames" LD_PRELOAD="$shim" \
+    SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$@" > "$work/out" 2> "$work/err" &
   program_pid=$!
   for _ in $(seq 400); do
     [ -s "$work/present" ] && break
-    kill -0 "$program_pid" 2> /dev/null || { echo "$1 ended before its first frame" >&2; cat "$work/out" "$work/err" >&2; exit 1; }
+    kill -0 "$program_pid" 2> /dev/null || { echo "$* ended before its first frame" >&2; cat "$work/out" "$work/err" >&2; exit 1; }
     sleep 0.05
   done
-  [ -s "$work/present" ] || { echo "$1 presented no frame in 20 s" >&2; exit 1; }
+  [ -s "$work/present" ] || { echo "$* presented no frame in 20 s" >&2; exit 1; }
   startup_ms=$(awk -v a="$launched" -v b="$(cat "$work/present")" 'BEGIN { printf "%.1f", (b - a) / 1e6 }')
 }
 
@@ -98,69 +114,190 @@ stop_program() {
   [ "$code" -eq 0 ] || echo "note: $1 exited with $code" >&2
 }
 
+# The arrows held in turn, a quarter of a second each, round the box.
+start_steering() {
+  ( while :; do
+      for key in Right Down Left Up; do
+        xdotool keydown "$key"; sleep 0.25; xdotool keyup "$key"
+      done
+    done ) &
+  steer_pid=$!
+}
+stop_steering() {
+  kill "$steer_pid" 2> /dev/null; wait "$steer_pid" 2> /dev/null || true; steer_pid=""
+  for key in Right Down Left Up; do xdotool keyup "$key"; done
+}
+
+keys() { for key in "$@"; do xdotool key "$key"; sleep 0.12; done; }
+
+# MERCY's reply types itself out (0.7 s) each time its screen is confirmed:
+# the menu's text typing, again and again.
+start_typing() {
+  ( while :; do keys Return Return; sleep 0.55; done ) &
+  steer_pid=$!
+}
+
+record() { echo "$1 $2" >> "$work/figures"; }  # screen, "program% x% frames seconds"
+
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
-# Start-up, alternating the two programs so that both see the same caches.
+: > "$work/figures"
 : > "$work/startup_game"
 : > "$work/startup_minimal"
 for _ in $(seq "$STARTUP_RUNS"); do
   launch "$minimal"; echo "$startup_ms" >> "$work/startup_minimal"; stop_program bench_minimal
   launch "$game"; echo "$startup_ms" >> "$work/startup_game"; stop_program kestrune
 done
-startup_minimal=$(median < "$work/startup_minimal")
-startup_game=$(median < "$work/startup_game")
 
-# The minimal program: nothing changes on its screen, one window serves.
-launch "$minimal"
-sleep "$WARM_UP_S"
-cpu_minimal=$(cpu_share "$program_pid")
-rss_minimal=$(status_field "$program_pid" VmHWM)
-threads_minimal=$(status_field "$program_pid" Threads)
-stop_program bench_minimal
+for round in $(seq "$REPEATS"); do
+  echo "round $round of $REPEATS" >&2
+  # The minimal program still, then under the same key traffic as the
+  # game's typing and steering screens: each xdotool run is a client of the
+  # X server, whose work for it counts on both sides alike.
+  launch "$minimal"
+  sleep 1
+  record minimal "$(cpu_window "$WINDOW_S")"
+  start_typing
+  record "minimal, typing keys" "$(cpu_window "$WINDOW_S")"
+  stop_steering
+  start_steering
+  record "minimal, steering keys" "$(cpu_window "$WINDOW_S")"
+  stop_steering
+  rss_minimal=$(status_field "$program_pid" VmHWM)
+  stop_program bench_minimal
 
-# The game: the menu, then FIGHT and a missed attack lead into an enemy turn
-# that lasts (the enemy turns after the first have no end).
-launch "$game"
-sleep "$WARM_UP_S"
-menu_border=$(screen_pixel $((WINDOW_X + 138)) $((WINDOW_Y + 380)))
-cpu_menu=$(cpu_share "$program_pid")
-xdotool key Return
-sleep 0.3
-xdotool key Return
-sleep "$ENEMY_TURN_WAIT_S"
-enemy_border=$(screen_pixel $((WINDOW_X + 331)) $((WINDOW_Y + 360)))
-cpu_enemy=$(cpu_share "$program_pid")
-rss_game=$(status_field "$program_pid" VmHWM)
-threads_game=$(status_field "$program_pid" Threads)
-stop_program kestrune
+  # The menu, MERCY's reply typing, the item grid, the attack bar, then the
+  # enemy turn (the turns after the first have no end), still and steered.
+  launch "$game"
+  sleep "$OPENING_S"
+  menu_border=$(screen_pixel $((WINDOW_X + 138)) $((WINDOW_Y + 380)))
+  record "menu, text complete" "$(cpu_window "$WINDOW_S")"
+  keys Left          # MERCY
+  start_typing
+  record "menu, text typing" "$(cpu_window "$WINDOW_S")"
+  stop_steering
+  sleep 1
+  keys x Left Return   # MERCY's screen closed if open, ITEM, the grid
+  record "item grid" "$(cpu_window "$WINDOW_S")"
+  keys x Left Left Return Return   # FIGHT, its screen, the bar
+  record "attack bar" "$(cpu_window "$ATTACK_S")"
+  sleep 1.5
+  enemy_border=$(screen_pixel $((WINDOW_X + 331)) $((WINDOW_Y + 360)))
+  record "enemy turn, still" "$(cpu_window "$WINDOW_S")"
+  start_steering
+  record "enemy turn, steering" "$(cpu_window "$WINDOW_S")"
+  stop_steering
+  rss_game=$(status_field "$program_pid" VmHWM)
+  threads_game=$(status_field "$program_pid" Threads)
+  stop_program kestrune
+
+  # The soup (ITEM, page 1, slot 2) brings the game-over screen, which types
+  # its message (about 2.5 s), then holds it.
+  launch "$game"
+  sleep "$OPENING_S"
+  keys Right Right Return Right Return
+  sleep 0.3
+  record "game over, text typing" "$(cpu_window 1.5)"
+  sleep 2
+  over_pixel=$(screen_pixel $((WINDOW_X + 5)) $((WINDOW_Y + 550)))
+  record "game over, text complete" "$(cpu_window "$WINDOW_S")"
+  stop_program kestrune
+done
 # The pixels say whether the game was where each figure claims.
 [ "$menu_border" = 255,255,255 ] || echo "note: the menu box was not seen during the menu window" >&2
 [ "$enemy_border" = 255,255,255 ] || echo "note: the enemy-turn box was not seen during the enemy-turn window" >&2
+[ -n "$over_pixel" ] || echo "note: the game-over screen could not be read" >&2
+cp "$work/figures" "$build/figures.txt"
 
-# --- 3. The table ---------------------------------------------------------------
+# --- 3. Scaled, on two cores ----------------------------------------------------
+kill "$XVFB_PID" 2> /dev/null; XVFB_PID=""
+XVFB_SCREEN=3840x2160x24 start_xvfb
+trap cleanup EXIT
+taskset -pc 0,1 "$XVFB_PID" > /dev/null
+openbox > /dev/null 2>&1 &
+wm_pid=$!
+sleep 1
+: > "$work/scaled"
+launch taskset -c 0,1 "$game"
+xdotool search --sync --onlyvisible --name "^Kestrune" windowactivate --sync > /dev/null 2>&1 || true
+sleep "$OPENING_S"
+keys Return Return
+sleep 2.2   # the cursor runs off: the enemy's turn, steered from here on
+start_steering
+for step in 1x 2x 3x fullscreen; do
+  case "$step" in
+    2x | 3x) xdotool key F10 ;;
+    fullscreen) xdotool key F11 ;;
+  esac
+  sleep 1.5
+  echo "$step $(cpu_window "$WINDOW_S")" >> "$work/scaled"
+done
+stop_steering
+stop_program kestrune
+
+# --- 4. The tables ---------------------------------------------------------------
 cpu_model=$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)
 os=$(. /etc/os-release && echo "$PRETTY_NAME")
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f x", a / b; else print "-" }'; }
 mb() { awk -v k="$1" 'BEGIN { printf "%.1f MB", k / 1024 }'; }
+startup_minimal=$(median < "$work/startup_minimal")
+startup_game=$(median < "$work/startup_game")
 resources_note=""
 [ "$run_dir" = "$top" ] || resources_note=" Resources from $run_dir."
 header="## Benchmark
 
 $(date -u +%Y-%m-%d), $cpu_model, $(nproc) cores, $os, $(uname -r).
-Under Xvfb at 60 frames per second, audio on SDL's dummy driver (the mixer open and the music playing, no sound card).$resources_note"
-process_table=$(cat << EOF
-| figure | game | minimal program | game / minimal | goal |
-|---|---:|---:|---:|---:|
-| CPU, one core, menu (${WINDOW_S} s) | ${cpu_menu} % | ${cpu_minimal} % | $(ratio "$cpu_menu" "$cpu_minimal") | 1.5 x |
-| CPU, one core, enemy turn (${WINDOW_S} s) | ${cpu_enemy} % | ${cpu_minimal} % | $(ratio "$cpu_enemy" "$cpu_minimal") | 1.5 x |
-| peak resident memory (VmHWM) | $(mb "$rss_game") | $(mb "$rss_minimal") | | 40 MB |
-| threads | ${threads_game} | ${threads_minimal} | | |
-| launch to first presented frame (median of ${STARTUP_RUNS}) | ${startup_game} ms | ${startup_minimal} ms | $(awk -v a="$startup_game" -v b="$startup_minimal" 'BEGIN { printf "%+.1f ms", a - b }') | +150 ms |
-EOF
+Under Xvfb at 60 frames per second, audio on SDL's dummy driver (the mixer open and the music playing, no sound card).$resources_note
+${REPEATS} interleaved rounds; each figure is the range over the rounds (median in the ratio)."
+
+# For a screen: the ranges of the game's and the X server's CPU, of their
+# sum, and the ratio of the sums' medians to the minimal program's.
+screen_row() {
+  awk -v s="$1" -v base="$2" '
+    function med(a, n,   i, j, t) { for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }; return a[int((n + 1) / 2)] }
+    function lo(a, n,   i, m) { m = a[1]; for (i = 2; i <= n; i++) if (a[i] < m) m = a[i]; return m }
+    function hi(a, n,   i, m) { m = a[1]; for (i = 2; i <= n; i++) if (a[i] > m) m = a[i]; return m }
+    { name = $0; sub(/ [-0-9.]+ [-0-9.]+ [0-9]+ [0-9.]+$/, "", name)
+      n = split($0, f, " "); p = f[n - 3]; x = f[n - 2]
+      if (name == base) { mp[++m] = p; mx[m] = x; ms[m] = p + x }
+      if (name == s) { gp[++g] = p; gx[g] = x; gs[g] = p + x } }
+    END {
+      printf "| %s | %.2f–%.2f %% | %.2f–%.2f %% | %.2f–%.2f %% | %.2f–%.2f %% | %.2f x | 0.4 x |\n",
+        s, lo(gp, g), hi(gp, g), lo(gx, g), hi(gx, g), lo(gs, g), hi(gs, g), lo(ms, m), hi(ms, m),
+        med(gs, g) / med(ms, m) }' "$work/figures"
+}
+minimal_row=$(awk 'NF == 5 && $1 == "minimal" { printf "%s%.2f %% + %.2f %%", sep, $2, $3; sep = ", " }' "$work/figures")
+process_table=$(
+  echo "| screen | game CPU | X server CPU | game + X server | minimal + X server | ratio | goal |"
+  echo "|---|---:|---:|---:|---:|---:|---:|"
+  screen_row "menu, text typing" "minimal, typing keys"
+  for screen in "menu, text complete" "enemy turn, still"; do screen_row "$screen" minimal; done
+  screen_row "enemy turn, steering" "minimal, steering keys"
+  for screen in "attack bar" "item grid" "game over, text typing" "game over, text complete"; do
+    screen_row "$screen" minimal
+  done
+  echo
+  echo "The minimal program still, round by round (its CPU + the X server's): ${minimal_row}."
+  echo "The typing and steering screens are set against the minimal program under the same key"
+  echo "traffic (xdotool, a new X client for each key)."
+  echo
+  echo "| figure | game | minimal program |"
+  echo "|---|---:|---:|"
+  echo "| peak resident memory (VmHWM) | $(mb "$rss_game") | $(mb "$rss_minimal") |"
+  echo "| threads | ${threads_game} | |"
+  echo "| launch to first presented frame (median of ${STARTUP_RUNS}) | ${startup_game} ms | ${startup_minimal} ms |"
+)
+scaled_table=$(
+  echo "Scaled, the enemy turn with the heart steered, the game and Xvfb (3840 x 2160, openbox) on two cores (taskset -c 0,1):"
+  echo
+  echo "| window | frames a second held | game CPU per frame | X server CPU per frame | game CPU | X server CPU |"
+  echo "|---|---:|---:|---:|---:|---:|"
+  awk '{ printf "| %s | %.1f | %.3f ms | %.3f ms | %.2f %% | %.2f %% |\n", $1, $4 / $5, $2 * 10 * $5 / $4, $3 * 10 * $5 / $4, $2, $3 }' "$work/scaled"
 )
 echo "$header"
 echo
 echo "$process_table"
-printf '%s\n\n%s\n\n%s\n' "$header" "$process_table" "$frames_table" > "$build/benchmark.md"
+echo
+echo "$scaled_table"
+printf '%s\n\n%s\n\n%s\n\n%s\n' "$header" "$process_table" "$scaled_table" "$frames_table" > "$build/benchmark.md"
 echo
 echo "written to $build/benchmark.md"

@@ -95,6 +95,7 @@ void drawDialogue() {
     SDL_Surface* surface =
         TTF_RenderUTF8_Blended_Wrapped(fonts["default"][30], prefix.c_str(), TEXT_WHITE, WRAP_WIDTH);
     text = textureFromSurface(surface);
+    markTextTexture(text, prefix);
     SDL_FreeSurface(surface);
   }
   drawNatural("*Text", 155, 325);
