@@ -112,8 +112,8 @@ void makeStartupTextures(); // the 38 textures: 21 images, 2 recoloured, 15 labe
 void drawNatural(const std::string& key, int x, int y);  // writes queryW and queryH
 void drawStretched(const std::string& key, SDL_Rect rect);
 // The pictures drawn scaled every frame (the enemy, the target bar) keep a
-// copy at the size they were last drawn; shutdown releases the copies with
-// the renderer, without log lines of their own.
+// copy for each size they are drawn at, under "key WxH"; shutdown releases
+// the copies with the renderer, without log lines of their own.
 struct ScaledCopy {
   SDL_Texture* picture;  // the registry's picture it was scaled from
   SDL_Texture* texture;  // at least as large as the size drawn

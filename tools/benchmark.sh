@@ -75,6 +75,7 @@ cpu_window() {
   p0=$(cpu_ns "$program_pid"); x0=$(cpu_ns "$XVFB_PID"); f0=$(frames_now); w0=$(now_ns)
   sleep "$1"
   p1=$(cpu_ns "$program_pid"); x1=$(cpu_ns "$XVFB_PID"); f1=$(frames_now); w1=$(now_ns)
+  [ "$x1" -gt "$x0" ] || echo "note: the X server's CPU did not move over a window ($x0, $x1)" >&2
   awk -v p="$((p1 - p0))" -v x="$((x1 - x0))" -v w="$((w1 - w0))" -v f="$((f1 - f0))" \
     'BEGIN { printf "%.3f %.3f %d %.3f\n", 100 * p / w, 100 * x / w, f, w / 1e9 }'
 }

@@ -281,10 +281,10 @@ void drawStretched(const std::string& key, SDL_Rect rect) { recordCopy(textures[
 
 // The software renderer scales a blended picture through its slowest,
 // generic routine, on every pixel of every draw; a picture at its own size
-// goes through a fast one. So a picture drawn scaled is scaled again only
-// when its size changes (at 60 frames per second the breathing enemy takes
-// four heights), into a clear texture by that same routine, and the copy is
-// drawn at its own size. For pictures whose pixels are fully opaque or fully
+// goes through a fast one. So a picture drawn scaled is scaled once for each
+// size it is drawn at (at 60 frames per second the breathing enemy takes
+// four heights, and each comes back every second), into a clear texture by
+// that same routine, and the copy of the size is drawn at its own size. For pictures whose pixels are fully opaque or fully
 // transparent, as the enemy's and the target bar's are, that shows exactly
 // the pixels of a scaled draw.
 void rescaleCopy(ScaledCopy& copy, SDL_Texture* picture, int w, int h) {
@@ -311,7 +311,7 @@ void rescaleCopy(ScaledCopy& copy, SDL_Texture* picture, int w, int h) {
 
 void drawScaled(const std::string& key, SDL_Rect rect) {
   if (rect.w <= 0 || rect.h <= 0) return;  // nothing to draw, as for a scaled draw
-  ScaledCopy& copy = scaledCopies[key];
+  ScaledCopy& copy = scaledCopies[key + " " + std::to_string(rect.w) + "x" + std::to_string(rect.h)];
   SDL_Texture* picture = textures[key];
   bool stale = copy.picture != picture || copy.w != rect.w || copy.h != rect.h;
   if (stale) rescaleCopy(copy, picture, rect.w, rect.h);
