@@ -205,12 +205,13 @@ TEST(Reveal, ReplacesItsTextureWithoutLeaking) {
     counts.push_back(liveAllocations.load());
   }
   ASSERT_LT(frameCount - dialogueStartFrame, static_cast<int>(text.size()) * 6 / 5);
-  // One allocation comes and goes with the frames: the window's framebuffer
-  // keeps a blit map for each texture drawn on it, and a frame whose text
-  // reads as on the frame before draws nothing of it. A texture leaked on
-  // each frame would add 40 between samples.
+  // Two allocations come and go with the frames: the window's framebuffer
+  // keeps a blit map for each texture drawn on it, and a frame draws only
+  // what changed, so the typewriter's and the FPS line's newest textures are
+  // drawn or not by the sample's frame. A texture leaked on each frame would
+  // add 40 between samples.
   for (size_t i = 1; i < counts.size(); i++) {
-    EXPECT_LE(std::labs(counts[i] - counts[0]), 1) << "sample " << i;
+    EXPECT_LE(std::labs(counts[i] - counts[0]), 2) << "sample " << i;
   }
   EXPECT_EQ(textures.size(), entries);
   EXPECT_EQ(textures.count("TempMenuText"), 1u);

@@ -193,24 +193,32 @@ void addChanged(std::vector<SDL_Rect>& rects, const DrawItem& item) {
   if (!isEmpty(r)) rects.push_back(r);
 }
 
-// The rectangles whose pixels differ from the frame last sent. The lists
-// are matched from both ends: an item equal to its counterpart at the same
-// place from the start, or from the end, draws the same pixels in the same
-// order; every other item of either list marks its rectangle changed. (A
-// pixel outside all of them is covered by the same items in the same order
-// in both frames.)
+// The rectangles whose pixels differ from the frame last sent. Lists of
+// the same length are matched item by item; others from both ends: an item
+// equal to its counterpart at the same place from the start, or from the
+// end, draws the same pixels in the same order; every other item of either
+// list marks its rectangle changed. (A pixel outside all of them is covered
+// by the same items in the same order in both frames.)
 std::vector<SDL_Rect> changedRects() {
   size_t oldCount = shownList.size(), newCount = drawList.size();
-  size_t head = 0;
-  while (head < oldCount && head < newCount && sameItem(shownList[head], drawList[head])) head++;
-  size_t tail = 0;
-  while (tail < oldCount - head && tail < newCount - head &&
-         sameItem(shownList[oldCount - 1 - tail], drawList[newCount - 1 - tail])) {
-    tail++;
-  }
   std::vector<SDL_Rect> rects;
-  for (size_t i = head; i < oldCount - tail; i++) addChanged(rects, shownList[i]);
-  for (size_t i = head; i < newCount - tail; i++) addChanged(rects, drawList[i]);
+  if (oldCount == newCount) {
+    for (size_t i = 0; i < newCount; i++) {
+      if (sameItem(shownList[i], drawList[i])) continue;
+      addChanged(rects, shownList[i]);
+      addChanged(rects, drawList[i]);
+    }
+  } else {
+    size_t head = 0;
+    while (head < oldCount && head < newCount && sameItem(shownList[head], drawList[head])) head++;
+    size_t tail = 0;
+    while (tail < oldCount - head && tail < newCount - head &&
+           sameItem(shownList[oldCount - 1 - tail], drawList[newCount - 1 - tail])) {
+      tail++;
+    }
+    for (size_t i = head; i < oldCount - tail; i++) addChanged(rects, shownList[i]);
+    for (size_t i = head; i < newCount - tail; i++) addChanged(rects, drawList[i]);
+  }
   bool changed = true;
   while (changed) {
     changed = holdScaledItemsWhole(rects);
