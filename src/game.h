@@ -31,10 +31,13 @@ extern int64_t frameCount;      // passes completed; constant during one frame; 
 extern bool quitRequested;      // ends the frame loop at the top of the next pass
 extern bool wholeFrameDue;      // a timed pass's whole-frame time is still to be taken
 
+// Devices and fatal exits (devices.cpp).
 extern SDL_Window* window;
 extern SDL_Renderer* renderer;
-extern bool fontSizesWanted[256];  // point sizes the font is opened in
 extern bool audioDeviceOpen;  // false: no device at all, the music and sounds are not loaded
+[[noreturn]] void fatalSdlError(int code);
+// fatalSdlError's output, then "kestrune: could not <step> <path>" on stderr.
+[[noreturn]] void fatalFileError(int code, const char* step, const std::string& path);
 
 // Frame loop (frame_loop.cpp).
 void readTargetFps(int argc, char* argv[]);  // exits with 2 on a rate outside 1 to 1000
@@ -59,9 +62,6 @@ void runFrameLoop();  // startFrameClock, then paced passes until a quit
 void runWebLoop();  // web_loop.cpp, the browser build only: the browser calls the passes
 
 // Start-up and shutdown (startup.cpp).
-[[noreturn]] void fatalSdlError(int code);
-// fatalSdlError's output, then "kestrune: could not <step> <path>" on stderr.
-[[noreturn]] void fatalFileError(int code, const char* step, const std::string& path);
 void refuseInvisibleVideo();  // exits with -1 when SDL found no display on its own
 void openAudioDevice();       // falls back to SDL's dummy audio driver, then to none
 bool hasNativeFramebuffer(const std::string& driver);  // a video driver's name
@@ -90,6 +90,7 @@ extern std::map<std::string, SDL_Texture*> textures;
 extern std::map<std::string, std::map<int, TTF_Font*>> fonts;
 extern std::map<std::string, Mix_Music*> musicTracks;
 extern std::map<std::string, Mix_Chunk*> soundChunks;
+extern bool fontSizesWanted[256];  // point sizes the font is opened in
 
 // The text labels made at start-up, besides the item labels.
 struct TextLabel {

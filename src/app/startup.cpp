@@ -1,15 +1,9 @@
 // Start-up and the orderly shutdown.
-#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <string>
 
 #include "game.h"
-
-SDL_Window* window = nullptr;
-SDL_Renderer* renderer = nullptr;
-bool fontSizesWanted[256] = {};
-bool audioDeviceOpen = true;
 
 const char* const WINDOW_TITLE = "Kestrune 设计者：Quillon 开发者：Harrow17";
 constexpr int WINDOW_W = 800;
@@ -21,23 +15,6 @@ constexpr int BATTLE_MUSIC_VOLUME = 60;  // of 128
 constexpr int AUDIO_RATE = 22050;
 constexpr int AUDIO_CHANNELS = 2;
 constexpr int AUDIO_CHUNK_SAMPLES = 2048;
-
-// SDL's error text on standard output, as SDL words it, then the exit code.
-void fatalSdlError(int code) {
-  std::printf("%s", SDL_GetError());
-  std::exit(code);
-}
-
-// SDL's error text on standard output as above; then one line on standard
-// error with the step and the file, which SDL's text does not always name
-// (a missing sound gives "Mix_LoadWAV_RW with NULL src"), so that a player
-// knows what to restore.
-void fatalFileError(int code, const char* step, const std::string& path) {
-  std::printf("%s", SDL_GetError());
-  std::fflush(stdout);
-  std::fprintf(stderr, "kestrune: could not %s %s\n", step, path.c_str());
-  std::exit(code);
-}
 
 // With no display to open and no video driver named, SDL settles on a driver
 // that shows nothing (offscreen): the game would run where no one can see or

@@ -12,6 +12,7 @@ std::map<std::string, std::map<int, TTF_Font*>> fonts;
 std::map<std::string, Mix_Music*> musicTracks;
 std::map<std::string, Mix_Chunk*> soundChunks;
 std::map<std::string, ScaledCopy> scaledCopies;
+bool fontSizesWanted[256] = {};
 
 // ---------------------------------------------------------------------------
 // The start-up asset table
