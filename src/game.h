@@ -45,8 +45,6 @@ std::string echoedArgument(const char* text);  // cut to a readable length
 double frameBudgetMs();
 double elapsedMs(uint64_t ticks, uint64_t frequency);
 long long sleepMsFor(double workMs, double budgetMs);  // -1: no sleep this frame
-bool quitPending();
-void sleepFrameRest(long long ms);  // in slices, ending early when a quit is pending
 // The frame clock runs from here on: passes are timed and the rate measured.
 // Until it is started (the tests' passes) a pass is counted but not timed,
 // and the FPS line shows a rate of 0.
@@ -56,14 +54,10 @@ void startFrameClock();
 // frameCount + 1. A browser's main loop calls it once per frame; the paced
 // loop sleeps after it and takes the whole-frame time itself.
 void runPass();
-// The whole frame up to now into frameMs, the next frame's start, measuredFps.
-void takeWholeFrameTime();
 void runFrameLoop();  // startFrameClock, then paced passes until a quit
 void runWebLoop();  // web_loop.cpp, the browser build only: the browser calls the passes
 
 // Start-up and shutdown (startup.cpp).
-void refuseInvisibleVideo();  // exits with -1 when SDL found no display on its own
-void openAudioDevice();       // falls back to SDL's dummy audio driver, then to none
 bool hasNativeFramebuffer(const std::string& driver);  // a video driver's name
 void initGame();
 void shutdownGame();
@@ -244,16 +238,9 @@ void stepHeart();
 
 void runFrame();
 void moveEnemyBob();
-void drawEnemy();
-void drawMissLabel();
-void placeBattleBox();
-void drawBattleBox();
-void drawHeart();
-void drawFpsOverlay();
 
 void updateHp();
 void drawStatusLine();
-std::string hpTextureKey(double shown, bool pink);
 
 void drawCommandButtons();
 
@@ -268,8 +255,4 @@ void drawGameOverScreen();
 void drawDialogue();
 std::string completeUtf8Prefix(const std::string& text, int byteCount);
 std::vector<size_t> wrappedLineStarts(const std::string& text);
-std::string laidOutPrefix(const std::string& text, int byteCount);
 void runPlayerTurnScreens();
-void runAttackBar();
-void drawCommandLabel(const std::string& key);
-void drawItemPage();

@@ -29,7 +29,7 @@ struct BobCase {
   int still;   // then the frames that leave it (the middle of an odd cycle)
 };
 
-std::ostream& operator<<(std::ostream& out, const BobCase& c) { return out << c.name; }
+static std::ostream& operator<<(std::ostream& out, const BobCase& c) { return out << c.name; }
 
 class EnemyBob : public ::testing::TestWithParam<BobCase> {};
 

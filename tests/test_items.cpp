@@ -90,7 +90,7 @@ struct EffectCase {
   double speedAfter;  // from 3.0, the speed at 60 frames per second
 };
 
-void PrintTo(const EffectCase& c, std::ostream* out) { *out << c.name; }
+static void PrintTo(const EffectCase& c, std::ostream* out) { *out << c.name; }
 
 class ItemsUseItem : public testing::TestWithParam<EffectCase> {};
 
@@ -172,7 +172,7 @@ struct UseCase {
   double speedAfter;
 };
 
-void PrintTo(const UseCase& c, std::ostream* out) { *out << c.name; }
+static void PrintTo(const UseCase& c, std::ostream* out) { *out << c.name; }
 
 class ItemsUseThroughGrid : public testing::TestWithParam<UseCase> {};
 
@@ -307,7 +307,7 @@ struct CursorCase {
   int pageAfter, slotAfter;
 };
 
-void PrintTo(const CursorCase& c, std::ostream* out) { *out << c.name; }
+static void PrintTo(const CursorCase& c, std::ostream* out) { *out << c.name; }
 
 class ItemsCursor : public testing::TestWithParam<CursorCase> {};
 

@@ -89,7 +89,7 @@ struct DrainCase {
   std::vector<int> drainFrames;  // the frames on which the shown HP fell
 };
 
-std::ostream& operator<<(std::ostream& out, const DrainCase& c) { return out << c.name; }
+static std::ostream& operator<<(std::ostream& out, const DrainCase& c) { return out << c.name; }
 
 class Drain : public testing::TestWithParam<DrainCase> {};
 
@@ -190,7 +190,7 @@ struct BarCase {
   int yellowWidth, magentaEnd;  // magentaEnd: where the KR part stops showing
 };
 
-std::ostream& operator<<(std::ostream& out, const BarCase& c) { return out << c.name; }
+static std::ostream& operator<<(std::ostream& out, const BarCase& c) { return out << c.name; }
 
 class Bar : public testing::TestWithParam<BarCase> {};
 
@@ -243,7 +243,7 @@ struct NumberCase {
   bool pink;
 };
 
-std::ostream& operator<<(std::ostream& out, const NumberCase& c) { return out << c.name; }
+static std::ostream& operator<<(std::ostream& out, const NumberCase& c) { return out << c.name; }
 
 class Number : public testing::TestWithParam<NumberCase> {};
 

@@ -19,7 +19,7 @@ constexpr int AUDIO_CHUNK_SAMPLES = 2048;
 // With no display to open and no video driver named, SDL settles on a driver
 // that shows nothing (offscreen): the game would run where no one can see or
 // close it. A driver named in SDL_VIDEODRIVER is the user's choice and runs.
-void refuseInvisibleVideo() {
+static void refuseInvisibleVideo() {
   const char* named = SDL_GetHint(SDL_HINT_VIDEODRIVER);
   if (named != nullptr && named[0] != '\0') return;
   const char* driver = SDL_GetCurrentVideoDriver();
@@ -40,7 +40,7 @@ void refuseInvisibleVideo() {
 // may lack WebAudio), the game plays with no device at all: the music and
 // sounds are not loaded (the mixer decodes nothing without a device), their
 // files are only checked.
-void openAudioDevice() {
+static void openAudioDevice() {
   audioDeviceOpen = true;
   if (Mix_OpenAudio(AUDIO_RATE, AUDIO_S16LSB, AUDIO_CHANNELS, AUDIO_CHUNK_SAMPLES) == 0) return;
   std::string reason = SDL_GetError();

@@ -28,7 +28,7 @@ void updateHp() {
 }
 
 // "HP-92-white" and a line break: the number as a stream writes a double.
-std::string hpTextureKey(double shown, bool pink) {
+static std::string hpTextureKey(double shown, bool pink) {
   std::ostringstream key;
   key << "HP-" << std::ceil(shown) << "-" << (pink ? "pink" : "white") << "\n";
   return key.str();
@@ -39,7 +39,7 @@ constexpr int BAR_X = 345, BAR_Y = 464, BAR_H = 20;
 // The bar from its left end to an HP amount; nothing for an amount of 0 or
 // less (as on the frame an item takes HP there), since a fill of negative
 // width has no defined picture.
-void fillBarPart(double amount, SDL_Color colour) {
+static void fillBarPart(double amount, SDL_Color colour) {
   int width = truncToInt(amount * BAR_PIXELS / MAX_HP);
   if (width > 0) fillRect({BAR_X, BAR_Y, width, BAR_H}, colour);
 }

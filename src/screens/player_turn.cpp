@@ -22,6 +22,11 @@ const char* const SLICE_PICTURES[6] = {"spr_slice_o_0", "spr_slice_o_1", "spr_sl
                                        "spr_slice_o_3", "spr_slice_o_4", "spr_slice_o_5"};
 const SDL_Point ITEM_SLOT_CORNERS[4] = {{195, 337}, {430, 337}, {195, 370}, {430, 370}};
 
+// The screens runPlayerTurnScreens chooses from.
+static void drawCommandLabel(const std::string& key);
+static void drawItemPage();
+static void runAttackBar();
+
 void runPlayerTurnScreens() {
   bool itemUsed = menuChoice == CHOICE_ITEM && subState == SUB_ACTION;
   if (subState == SUB_CHOOSING || itemUsed) drawDialogue();
@@ -34,9 +39,9 @@ void runPlayerTurnScreens() {
   if (menuChoice == CHOICE_FIGHT && subState == SUB_ACTION) runAttackBar();
 }
 
-void drawCommandLabel(const std::string& key) { drawNatural(key, LABEL_X, LABEL_Y); }
+static void drawCommandLabel(const std::string& key) { drawNatural(key, LABEL_X, LABEL_Y); }
 
-void drawItemPage() {
+static void drawItemPage() {
   drawNatural(itemPage == 1 ? "PAGE   1" : "PAGE   2", 464, 402);
   for (int slot = 1; slot <= 4; slot++) {
     int index = slot + itemPage * 4 - 5;
@@ -47,7 +52,7 @@ void drawItemPage() {
 
 // Either way the attack ends, the enemy's turn comes with a new flavour text,
 // and the heart starts it in the box on the next frame.
-void endAttack() {
+static void endAttack() {
   dialogueText = flavourTexts[std::rand() % static_cast<int>(flavourTexts.size())];
   subState = SUB_CHOOSING;
   phase = PHASE_ENEMY;
@@ -58,13 +63,13 @@ void endAttack() {
 }
 
 // The stopped cursor blinks with the frame counter, about three times a second.
-const char* blinkingCursor() {
+static const char* blinkingCursor() {
   double frames = targetFps * BLINK_FACTOR;
   int remainder = static_cast<int>(frameCount % periodFrames(frames));
   return remainder < frames * 0.5 ? "spr_targetchoice_0" : "spr_targetchoice_1";
 }
 
-void drawSlicePicture(double sinceLock) {
+static void drawSlicePicture(double sinceLock) {
   for (int k = 0; k < 6; k++) {
     if (sinceLock > targetFps * SLICE_BOUNDS[k] && sinceLock <= targetFps * SLICE_BOUNDS[k + 1]) {
       SDL_QueryTexture(textures["spr_slice_o_0"], nullptr, nullptr, &queryW, &queryH);
@@ -76,7 +81,7 @@ void drawSlicePicture(double sinceLock) {
 // The cursor slides right to left over the target bar until Enter stops it;
 // half a second later the slice plays, a second after the lock the attack
 // ends. A cursor that runs off the left end misses.
-void runAttackBar() {
+static void runAttackBar() {
   if (!attackLocked) targetCursorX -= CURSOR_PIXELS_PER_60_FRAMES / targetFps * 60.0;
   if (targetCursorX < MISS_LINE_X) {
     endAttack();
