@@ -85,6 +85,7 @@ extern std::map<std::string, std::map<int, TTF_Font*>> fonts;
 extern std::map<std::string, Mix_Music*> musicTracks;
 extern std::map<std::string, Mix_Chunk*> soundChunks;
 extern bool fontSizesWanted[256];  // point sizes the font is opened in
+constexpr const char* FONT_NAME = "default";  // the game's one font, in fonts
 
 // The text labels made at start-up, besides the item labels.
 struct TextLabel {
@@ -96,7 +97,9 @@ extern const TextLabel TEXT_LABELS[7];
 
 SDL_Texture* loadImageTexture(std::string path);
 SDL_Texture* loadRecolouredTexture(std::string path, SDL_Color colour);
-SDL_Texture* makeTextTexture(std::string text, TTF_Font* font, SDL_Color colour);
+// With a wrap width the lines break to fit it (and at line breaks); without,
+// the text is one line.
+SDL_Texture* makeTextTexture(std::string text, TTF_Font* font, SDL_Color colour, int wrapWidth = 0);
 // The start-up asset table, loaded in the order of start-up.
 void loadMusicTracks();     // exits with -8
 void loadSoundEffects();    // exits with -9
@@ -202,6 +205,9 @@ struct Item {
 extern const Item ITEMS[8];
 void fillItemDescriptions();
 void useItem(std::string itemKey);
+// Slot 1 top left, 2 top right, 3 bottom left, 4 bottom right; four to a page.
+constexpr int ITEMS_PER_PAGE = 4;
+int itemIndex(int page, int slot);  // the inventory index shown in the slot
 bool slotHoldsItem(int page, int slot);
 void moveItemCursor(int keyCode);
 
@@ -242,6 +248,8 @@ void moveEnemyBob();
 void updateHp();
 void drawStatusLine();
 
+// The command buttons' row: FIGHT's corner, then one every BUTTON_SPACING pixels.
+constexpr int BUTTONS_X = 137, BUTTONS_Y = 500, BUTTON_SPACING = 140;
 void drawCommandButtons();
 
 void enterGameOver();

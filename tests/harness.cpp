@@ -259,7 +259,7 @@ std::vector<Uint32> readTexture(SDL_Texture* texture, int& w, int& h) {
 
 SDL_Texture* renderBoxText(const std::string& text) {
   SDL_Surface* surface =
-      TTF_RenderUTF8_Blended_Wrapped(fonts["default"][30], text.c_str(), {255, 255, 255, 255}, 470);
+      TTF_RenderUTF8_Blended_Wrapped(fonts[FONT_NAME][30], text.c_str(), {255, 255, 255, 255}, 470);
   SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
   SDL_FreeSurface(surface);
   return texture;

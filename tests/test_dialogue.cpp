@@ -395,7 +395,7 @@ Coverage coverageOf(SDL_Texture* texture) {
 
 // The rows where a line's glyphs, one pixel taller than the line, meet the
 // next line's: the finished text sums both lines' coverage there.
-bool lineMeetingRow(int y) { return y % TTF_FontLineSkip(fonts["default"][30]) == 0; }
+bool lineMeetingRow(int y) { return y % TTF_FontLineSkip(fonts[FONT_NAME][30]) == 0; }
 
 // Lit pixels, leaving out the rows where lines meet: the same for the same
 // characters wherever lines break.

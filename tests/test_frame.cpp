@@ -349,7 +349,7 @@ static void expectFpsLine(const std::string& text, const std::string& when) {
   int w = 0, h = 0, ew = 0, eh = 0;
   std::vector<Uint32> shown = readTexture(textures["FPS"], w, h);
   SDL_Texture* reference =
-      makeTextTexture(text, fonts["default"][24], SDL_Color{255, 255, 255, 255});
+      makeTextTexture(text, fonts[FONT_NAME][24], SDL_Color{255, 255, 255, 255});
   std::vector<Uint32> expected = readTexture(reference, ew, eh);
   SDL_DestroyTexture(reference);
   EXPECT_EQ(w, ew) << when << ": not \"" << text << "\"";

@@ -62,7 +62,7 @@ TEST(ItemsInventory, StartsWithTheEightItemsInOrderEachWithDescriptionAndLabel) 
     int w = 0, h = 0;
     EXPECT_EQ(SDL_QueryTexture(textures[item.key], nullptr, nullptr, &w, &h), 0) << item.key;
     EXPECT_GT(w, 0) << item.key;
-    EXPECT_EQ(h, TTF_FontHeight(fonts["default"][24])) << item.key << ": one line at 24 points";
+    EXPECT_EQ(h, TTF_FontHeight(fonts[FONT_NAME][24])) << item.key << ": one line at 24 points";
   }
 }
 

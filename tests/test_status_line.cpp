@@ -34,7 +34,7 @@ bool drawnAt(const std::vector<Uint32>& screen, SDL_Texture* texture, int x, int
 
 // The same text rendered by the test itself: what the number must read.
 SDL_Texture* renderText(const char* text, SDL_Color colour) {
-  SDL_Surface* surface = TTF_RenderUTF8_Blended(fonts["default"][24], text, colour);
+  SDL_Surface* surface = TTF_RenderUTF8_Blended(fonts[FONT_NAME][24], text, colour);
   SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
   SDL_FreeSurface(surface);
   return texture;
@@ -381,7 +381,7 @@ TEST(StatusLine, HealAboveTheMaximumShowsOneFrameUnclamped) {
   ASSERT_EQ(phase, PHASE_PLAYER);
   // ITEM, open the grid, and walk to the Apple (page 2, slot 2).
   for (SDL_Keycode key : {SDLK_RIGHT, SDLK_RIGHT, SDLK_RETURN, SDLK_RIGHT, SDLK_RIGHT, SDLK_RIGHT}) pressKey(key);
-  ASSERT_EQ(inventory[static_cast<size_t>(itemSlot + itemPage * 4 - 5)], "*Apple");
+  ASSERT_EQ(inventory[static_cast<size_t>(itemIndex(itemPage, itemSlot))], "*Apple");
   pressKey(SDLK_RETURN);
   EXPECT_EQ(hp, 92.0 + 9999.0);
   std::vector<Uint32> itemFrame = readScreen();

@@ -160,7 +160,7 @@ int main() {
   pressKey(SDLK_RETURN);
   pressKey(SDLK_RETURN);
   rows.push_back({"attack bar", false, timeState([] {
-                    if (targetCursorX < 200.0) targetCursorX = 665.0;
+                    if (targetCursorX < 200.0) targetCursorX = CURSOR_START_X;
                   })});
 
   // Enter locks the cursor; the slice shows from half a second to a second

@@ -35,7 +35,6 @@ const AssetFile SOUND_FILES[] = {
     {"uifont", "resources/Sounds/Voices/uifont.wav"},
 };
 
-const char* const FONT_NAME = "default";
 const char* const FONT_FILE = "resources/Sprites/UI/Fonts/defaultV2.ttf";
 
 const AssetFile IMAGE_FILES[] = {
@@ -259,8 +258,10 @@ SDL_Texture* loadRecolouredTexture(std::string path, SDL_Color colour) {
 }
 
 // Null when nothing could be rendered (an empty text, no font); not reported.
-SDL_Texture* makeTextTexture(std::string text, TTF_Font* font, SDL_Color colour) {
-  SDL_Surface* surface = TTF_RenderUTF8_Blended(font, text.c_str(), colour);
+SDL_Texture* makeTextTexture(std::string text, TTF_Font* font, SDL_Color colour, int wrapWidth) {
+  SDL_Surface* surface = wrapWidth > 0
+                             ? TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), colour, wrapWidth)
+                             : TTF_RenderUTF8_Blended(font, text.c_str(), colour);
   SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
   SDL_FreeSurface(surface);
   return texture;

@@ -43,7 +43,7 @@ static void restartText() { dialogueStartFrame = frameCount; }
 // it leaves the inventory, and the cursor goes back to the first slot.
 static void useItemUnderCursor() {
   playSound("menuconfirm");
-  int index = itemSlot + itemPage * 4 - 5;
+  int index = itemIndex(itemPage, itemSlot);
   dialogueText = itemDescriptions[inventory[index]];
   useItem(inventory[index]);
   subState = SUB_ACTION;

@@ -108,9 +108,7 @@ static void drawFpsOverlay() {
     SDL_DestroyTexture(fps);
     char text[64];
     std::snprintf(text, sizeof text, "FPS: %.3lf", measuredFps);
-    SDL_Surface* surface = TTF_RenderUTF8_Blended(fonts["default"][24], text, FPS_WHITE);
-    fps = SDL_CreateTextureFromSurface(renderer, surface);
-    SDL_FreeSurface(surface);
+    fps = makeTextTexture(text, fonts[FONT_NAME][24], FPS_WHITE);
   }
   drawNatural("FPS", 0, 0);
 }

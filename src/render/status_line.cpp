@@ -54,7 +54,7 @@ void drawStatusLine() {
   drawNatural("spr_hpname_0", x, 470);
   x += queryW + 10;
 
-  fillRect({BAR_X, BAR_Y, 100, BAR_H}, BAR_BACK);
+  fillRect({BAR_X, BAR_Y, truncToInt(BAR_PIXELS), BAR_H}, BAR_BACK);
   fillBarPart(shownHp, KR_MAGENTA);
   fillBarPart(hp, HP_YELLOW);
   x = truncToInt(x + (std::fmax(shownHp * BAR_PIXELS / MAX_HP, BAR_PIXELS) + 20.0));
@@ -67,8 +67,8 @@ void drawStatusLine() {
   SDL_Texture*& number = textures[key];
   if (number == nullptr) {
     char text[32];
-    std::snprintf(text, sizeof text, "%d / 92", truncToInt(std::ceil(shownHp)));
-    number = makeTextTexture(text, fonts["default"][24], pink ? NUMBER_PINK : NUMBER_WHITE);
+    std::snprintf(text, sizeof text, "%d / %d", truncToInt(std::ceil(shownHp)), truncToInt(MAX_HP));
+    number = makeTextTexture(text, fonts[FONT_NAME][24], pink ? NUMBER_PINK : NUMBER_WHITE);
   }
   drawNatural(key, x, 460);
 }

@@ -45,7 +45,7 @@ std::vector<size_t> wrappedLineStarts(const std::string& text) {
   size_t start = 0;
   while (start < text.size()) {
     int width = 0, fitting = 0;
-    TTF_MeasureUTF8(fonts["default"][30], text.c_str() + start, WRAP_WIDTH, &width, &fitting);
+    TTF_MeasureUTF8(fonts[FONT_NAME][30], text.c_str() + start, WRAP_WIDTH, &width, &fitting);
     size_t end = start, afterBreak = std::string::npos;
     for (int characters = 0; end < text.size() && characters < std::max(fitting, 1); characters++) {
       char c = text[end];
@@ -94,10 +94,7 @@ void drawDialogue() {
     SDL_Texture*& text = textures["TempMenuText"];
     SDL_DestroyTexture(text);
     std::string prefix = laidOutPrefix(dialogueText, count);
-    SDL_Surface* surface =
-        TTF_RenderUTF8_Blended_Wrapped(fonts["default"][30], prefix.c_str(), TEXT_WHITE, WRAP_WIDTH);
-    text = SDL_CreateTextureFromSurface(renderer, surface);
-    SDL_FreeSurface(surface);
+    text = makeTextTexture(prefix, fonts[FONT_NAME][30], TEXT_WHITE, WRAP_WIDTH);
   }
   drawNatural("*Text", 155, 325);
   drawNatural("TempMenuText", 187, 325);

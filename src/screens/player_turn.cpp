@@ -20,7 +20,8 @@ const double SLICE_BOUNDS[7] = {0.5,  0.5833333333333334, 0.6666666666666666, 0.
                                 0.8333333333333333, 0.9166666666666667, 1.0};
 const char* const SLICE_PICTURES[6] = {"spr_slice_o_0", "spr_slice_o_1", "spr_slice_o_2",
                                        "spr_slice_o_3", "spr_slice_o_4", "spr_slice_o_5"};
-const SDL_Point ITEM_SLOT_CORNERS[4] = {{195, 337}, {430, 337}, {195, 370}, {430, 370}};
+const SDL_Point ITEM_SLOT_CORNERS[ITEMS_PER_PAGE] = {
+    {195, 337}, {430, 337}, {195, 370}, {430, 370}};
 
 // The screens runPlayerTurnScreens chooses from.
 static void drawCommandLabel(const std::string& key);
@@ -43,8 +44,8 @@ static void drawCommandLabel(const std::string& key) { drawNatural(key, LABEL_X,
 
 static void drawItemPage() {
   drawNatural(itemPage == 1 ? "PAGE   1" : "PAGE   2", 464, 402);
-  for (int slot = 1; slot <= 4; slot++) {
-    int index = slot + itemPage * 4 - 5;
+  for (int slot = 1; slot <= ITEMS_PER_PAGE; slot++) {
+    int index = itemIndex(itemPage, slot);
     if (index >= static_cast<int>(inventory.size())) continue;
     drawNatural(inventory[index], ITEM_SLOT_CORNERS[slot - 1].x, ITEM_SLOT_CORNERS[slot - 1].y);
   }
