@@ -110,7 +110,6 @@ struct SpeedCase {
   double fps;
   double speed;
 };
-
 static void PrintTo(const SpeedCase& c, std::ostream* out) { *out << c.name; }
 
 class HeartSpeed : public testing::TestWithParam<SpeedCase> {};
