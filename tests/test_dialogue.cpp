@@ -101,7 +101,7 @@ struct PrefixCase {
   const char* prefix;
 };
 
-std::ostream& operator<<(std::ostream& out, const PrefixCase& c) { return out << c.name; }
+static std::ostream& operator<<(std::ostream& out, const PrefixCase& c) { return out << c.name; }
 
 class Prefix : public testing::TestWithParam<PrefixCase> {};
 
@@ -227,7 +227,7 @@ struct SoundCase {
   std::vector<int> soundFrames;  // values of e with the typing sound, for TEXT_30
 };
 
-std::ostream& operator<<(std::ostream& out, const SoundCase& c) { return out << c.name; }
+static std::ostream& operator<<(std::ostream& out, const SoundCase& c) { return out << c.name; }
 
 class TypingSound : public testing::TestWithParam<SoundCase> {};
 
@@ -244,7 +244,7 @@ TEST_P(TypingSound, StartsExactlyOnTheFramesWhoseCountGrew) {
   EXPECT_EQ(heard, c.soundFrames);
 }
 
-std::vector<int> sixtyFramesASecond() {
+static std::vector<int> sixtyFramesASecond() {
   // 2 to 6, not 7, 8 to 12, not 13, ... up to 36: five frames in six.
   std::vector<int> frames;
   for (int e = 2; e <= 37; e++) {
@@ -253,7 +253,7 @@ std::vector<int> sixtyFramesASecond() {
   return frames;
 }
 
-std::vector<int> everyFrameUpTo(int last) {
+static std::vector<int> everyFrameUpTo(int last) {
   std::vector<int> frames;
   for (int e = 0; e <= last; e++) frames.push_back(e);
   return frames;
@@ -402,7 +402,7 @@ Coverage coverageOf(SDL_Texture* texture) {
 
 // The rows where a line's glyphs, one pixel taller than the line, meet the
 // next line's: the finished text sums both lines' coverage there.
-bool lineMeetingRow(int y) { return y % TTF_FontLineSkip(fonts["default"][30]) == 0; }
+bool lineMeetingRow(int y) { return y % TTF_FontLineSkip(fonts[FONT_NAME][30]) == 0; }
 
 // Lit pixels, leaving out the rows where lines meet: the same for the same
 // characters wherever lines break.
@@ -422,7 +422,7 @@ struct FinishCase {
   double fps;
 };
 
-std::ostream& operator<<(std::ostream& out, const FinishCase& c) { return out << c.name; }
+static std::ostream& operator<<(std::ostream& out, const FinishCase& c) { return out << c.name; }
 
 class EveryText : public testing::TestWithParam<FinishCase> {};
 
@@ -456,7 +456,7 @@ INSTANTIATE_TEST_SUITE_P(Rates, EveryText,
                                          FinishCase{"OneFortyFour", 144}),
                          caseName<FinishCase>);
 
-// At 60 a 30-byte text renders up to e = 37 and no more, as before; at 25 a
+// At 60 a 30-byte text renders up to e = 37 and no more (the table above); at 25 a
 // 31-byte one shows 30 bytes at e = 15 and r = 32 at e = 16 passes L + 1:
 // e = 16 still renders (the whole text, with its typing sound), e = 17 not.
 TEST(EveryTextFinishes, RendersOneFrameMoreOnlyWhenTheFrameBeforeShowedAPart) {
@@ -548,7 +548,7 @@ struct LayoutCase {
   std::vector<size_t> starts;
 };
 
-std::ostream& operator<<(std::ostream& out, const LayoutCase& c) { return out << c.name; }
+static std::ostream& operator<<(std::ostream& out, const LayoutCase& c) { return out << c.name; }
 
 class Layout : public testing::TestWithParam<LayoutCase> {};
 

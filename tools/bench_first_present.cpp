@@ -22,6 +22,9 @@ union SDL_Event;
 constexpr uint32_t QUIT_EVENT = 0x100;  // SDL_QUIT
 constexpr int GET_EVENT = 2;            // SDL_GETEVENT
 
+// SDL's own declaration, which this definition takes the place of.
+extern "C" void SDL_RenderPresent(SDL_Renderer* renderer);
+
 extern "C" void SDL_RenderPresent(SDL_Renderer* renderer) {
   using Present = void (*)(SDL_Renderer*);
   static Present realPresent = reinterpret_cast<Present>(dlsym(RTLD_NEXT, "SDL_RenderPresent"));
@@ -53,6 +56,8 @@ static volatile uint64_t* frameCounter() {
   return counter;
 }
 
+extern "C" int SDL_PeepEvents(SDL_Event* events, int count, int action, uint32_t minType,
+                              uint32_t maxType);
 extern "C" int SDL_PeepEvents(SDL_Event* events, int count, int action, uint32_t minType,
                               uint32_t maxType) {
   using Peep = int (*)(SDL_Event*, int, int, uint32_t, uint32_t);

@@ -51,7 +51,9 @@ void readTargetFps(int argc, char* argv[]) {
 
 double frameBudgetMs() { return 1000.0 / targetFps; }
 
-// Milliseconds of a tick difference, in single precision as the clock always had.
+// Milliseconds of a tick difference, worked out in single precision (the ticks
+// and the frequency as floats, the ticks times 1000 over the frequency): the
+// frame times and the FPS line carry that rounding.
 double elapsedMs(uint64_t ticks, uint64_t frequency) {
   return static_cast<double>(static_cast<float>(ticks) * 1000.0f / static_cast<float>(frequency));
 }
@@ -72,14 +74,14 @@ constexpr long long SLEEP_SLICE_MS = 50;
 
 // A quit is waiting in SDL's queue (pumped first: SIGTERM and the window's
 // close button reach the queue there).
-bool quitPending() {
+static bool quitPending() {
   SDL_PumpEvents();
   return SDL_HasEvent(SDL_QUIT) == SDL_TRUE;
 }
 
 // Sleeps the frame's remaining milliseconds, less when a quit is waiting: the
 // frame that takes the quit then comes at once.
-void sleepFrameRest(long long ms) {
+static void sleepFrameRest(long long ms) {
   for (;;) {
     long long slice = std::min(ms, SLEEP_SLICE_MS);
     SDL_Delay(static_cast<Uint32>(slice));
@@ -94,7 +96,8 @@ void startFrameClock() {
   lastCounter = SDL_GetPerformanceCounter();
 }
 
-void takeWholeFrameTime() {
+// The whole frame up to now into frameMs, the next frame's start, measuredFps.
+static void takeWholeFrameTime() {
   frameMs = elapsedMs(SDL_GetPerformanceCounter() - lastCounter, perfFrequency);
   lastCounter = SDL_GetPerformanceCounter();
   measuredFps = 1000.0 / frameMs;

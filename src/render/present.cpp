@@ -76,22 +76,22 @@ void noteWindowEvent(const SDL_Event& e) {
 }
 
 // The window events still queued: the frame's own event was noted when taken.
-void noteQueuedWindowEvents() {
+static void noteQueuedWindowEvents() {
   SDL_Event queued[16];
   int count = SDL_PeepEvents(queued, 16, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
   for (int i = 0; i < count; i++) noteWindowEvent(queued[i]);
 }
 
-bool isEmpty(const SDL_Rect& r) { return r.w <= 0 || r.h <= 0; }
+static bool isEmpty(const SDL_Rect& r) { return r.w <= 0 || r.h <= 0; }
 
-SDL_Rect onPicture(const SDL_Rect& rect) {
+static SDL_Rect onPicture(const SDL_Rect& rect) {
   SDL_Rect clipped{0, 0, 0, 0};
   SDL_IntersectRect(&rect, &PICTURE, &clipped);
   return clipped;
 }
 
 // An item that covers no pixel of the picture changes none: it is left out.
-void recordItem(const DrawItem& item) {
+static void recordItem(const DrawItem& item) {
   if (!isEmpty(onPicture(item.rect))) drawList.push_back(item);
 }
 
@@ -121,11 +121,11 @@ void recordFill(SDL_Rect rect, SDL_Color colour) {
   recordItem(item);
 }
 
-bool sameRect(const SDL_Rect& a, const SDL_Rect& b) {
+static bool sameRect(const SDL_Rect& a, const SDL_Rect& b) {
   return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
 }
 
-bool sameItem(const DrawItem& a, const DrawItem& b) {
+static bool sameItem(const DrawItem& a, const DrawItem& b) {
   return a.texture == b.texture && a.version == b.version && sameRect(a.source, b.source) &&
          sameRect(a.rect, b.rect) && a.colour.r == b.colour.r && a.colour.g == b.colour.g &&
          a.colour.b == b.colour.b && a.colour.a == b.colour.a && a.blend == b.blend;
@@ -134,25 +134,25 @@ bool sameItem(const DrawItem& a, const DrawItem& b) {
 // A picture drawn at another size than its source is scaled, and the
 // renderer samples a clipped scaled draw from other source pixels than the
 // whole draw: a rectangle drawn again must hold such an item whole.
-bool isScaled(const DrawItem& item) {
+static bool isScaled(const DrawItem& item) {
   return item.texture != nullptr && (item.source.w != item.rect.w || item.source.h != item.rect.h);
 }
 
-SDL_Rect unionOf(const SDL_Rect& a, const SDL_Rect& b) {
+static SDL_Rect unionOf(const SDL_Rect& a, const SDL_Rect& b) {
   SDL_Rect both;
   SDL_UnionRect(&a, &b, &both);
   return both;
 }
 
-long long area(const SDL_Rect& r) { return static_cast<long long>(r.w) * r.h; }
+static long long area(const SDL_Rect& r) { return static_cast<long long>(r.w) * r.h; }
 
 // The pixels the union of two rectangles adds to theirs (negative when they overlap).
-long long mergeCost(const SDL_Rect& a, const SDL_Rect& b) {
+static long long mergeCost(const SDL_Rect& a, const SDL_Rect& b) {
   return area(unionOf(a, b)) - area(a) - area(b);
 }
 
 // Grows each rectangle over the scaled items it touches; true if one grew.
-bool holdScaledItemsWhole(std::vector<SDL_Rect>& rects) {
+static bool holdScaledItemsWhole(std::vector<SDL_Rect>& rects) {
   bool grown = false;
   for (SDL_Rect& rect : rects) {
     for (const DrawItem& item : drawList) {
@@ -169,7 +169,7 @@ bool holdScaledItemsWhole(std::vector<SDL_Rect>& rects) {
 
 // Merges the cheapest pair while it is cheap or there are too many; true if
 // any was merged.
-bool mergeCloseRects(std::vector<SDL_Rect>& rects) {
+static bool mergeCloseRects(std::vector<SDL_Rect>& rects) {
   bool merged = false;
   while (rects.size() > 1) {
     size_t bestA = 0, bestB = 1;
@@ -188,7 +188,7 @@ bool mergeCloseRects(std::vector<SDL_Rect>& rects) {
   return merged;
 }
 
-void addChanged(std::vector<SDL_Rect>& rects, const DrawItem& item) {
+static void addChanged(std::vector<SDL_Rect>& rects, const DrawItem& item) {
   SDL_Rect r = onPicture(item.rect);
   if (!isEmpty(r)) rects.push_back(r);
 }

@@ -35,14 +35,14 @@ int nextWindowScale(int scale, int roomW, int roomH) {
 }
 
 // The room the desktop leaves a window on the window's display.
-SDL_Rect desktopRoom() {
+static SDL_Rect desktopRoom() {
   int display = std::max(0, SDL_GetWindowDisplayIndex(window));
   SDL_Rect room{0, 0, PICTURE_W, PICTURE_H};
   if (SDL_GetDisplayUsableBounds(display, &room) != 0) SDL_GetDisplayBounds(display, &room);
   return room;
 }
 
-void placeWindowAtScale() {
+static void placeWindowAtScale() {
   int display = std::max(0, SDL_GetWindowDisplayIndex(window));
   SDL_SetWindowSize(window, PICTURE_W * windowScale, PICTURE_H * windowScale);
   SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
@@ -85,7 +85,7 @@ SDL_Rect scaledRect(const SDL_Rect& rect, SDL_Point output) {
   return {left + rect.x * k, top + rect.y * k, rect.w * k, rect.h * k};
 }
 
-SDL_Point outputSize() {
+static SDL_Point outputSize() {
   SDL_Point output{PICTURE_W, PICTURE_H};
   SDL_GetRendererOutputSize(renderer, &output.x, &output.y);
   return output;
