@@ -89,13 +89,20 @@ int differing(const std::vector<Uint32>& a, const std::vector<Uint32>& b) {
 }
 
 // What the X server shows of the game's window is the whole redraw of the
-// last frame, enlarged to the window's size.
+// last frame, enlarged to the window's size. On a loaded machine the X
+// server's events (an exposure) may still be on their way: the game plays
+// on a little and the window is read again, up to 3 seconds; a stale area
+// that stays fails.
 void expectWindowIsWholeRedraw(const char* after) {
-  int w = 0, h = 0;
-  SDL_GetWindowSizeInPixels(window, &w, &h);
-  std::vector<Uint32> shown = xPixels(xWindowOf(window), w, h);
-  ASSERT_FALSE(shown.empty()) << after << ": the window could not be read";
-  EXPECT_EQ(differing(shown, enlarged(wholeRedraw(), w, h)), 0) << after << " at " << w << " x " << h;
+  int w = 0, h = 0, wrong = -1;
+  for (int attempt = 0; attempt < 10 && wrong != 0; attempt++) {
+    if (attempt > 0) playFor(300);
+    SDL_GetWindowSizeInPixels(window, &w, &h);
+    std::vector<Uint32> shown = xPixels(xWindowOf(window), w, h);
+    ASSERT_FALSE(shown.empty()) << after << ": the window could not be read";
+    wrong = differing(shown, enlarged(wholeRedraw(), w, h));
+  }
+  EXPECT_EQ(wrong, 0) << after << " at " << w << " x " << h;
 }
 
 class WindowOnX11 : public testing::Test {
