@@ -66,7 +66,7 @@ now_ns() { date +%s%N; }
 
 # Nanoseconds on the CPU of every live thread of a process (schedstat's first
 # field: finer than the clock ticks of /proc/PID/stat).
-cpu_ns() { cat /proc/"$1"/task/*/schedstat 2> /dev/null | awk '{ s += $1 } END { printf "%d", s }'; }
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2> /dev/null | awk '{ s += $1 } END { printf "%.0f", s }'; }
 
 # The CPU share of one core of the program and of the X server over a number
 # of seconds from now: "program_per_cent x_per_cent frames".
