@@ -1,0 +1,145 @@
+// The game as a process, given hostile files and streams: a picture of
+// another kind under a .png name, an asset path that is no regular file, an
+// output stream into a pipe whose reader has gone.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "game_process.h"
+#include "harness.h"
+
+namespace fs = std::filesystem;
+
+static GameRun runGame(const fs::path& folder, bool terminate = false) {
+  return runGameProcess(KESTRUNE_EXE, folder, folder, {}, terminate);
+}
+
+// ---------------------------------------------------------------------------
+// A picture that is not a PNG is refused before it is decoded
+// ---------------------------------------------------------------------------
+
+static std::string littleEndian16(unsigned value) {
+  return {static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF)};
+}
+
+static std::string littleEndian32(unsigned value) {
+  return littleEndian16(value & 0xFFFF) + littleEndian16(value >> 16);
+}
+
+static std::string bigEndian16(unsigned value) {
+  return {static_cast<char>((value >> 8) & 0xFF), static_cast<char>(value & 0xFF)};
+}
+
+// A Windows bitmap's file header and info header (24 bits a pixel, no
+// compression), followed by the pixel bytes given.
+static std::string bmpFile(unsigned width, unsigned height, const std::string& pixels) {
+  constexpr unsigned HEADERS = 14 + 40;
+  std::string info = littleEndian32(40) + littleEndian32(width) + littleEndian32(height) +
+                     littleEndian16(1) + littleEndian16(24) + littleEndian32(0) +
+                     littleEndian32(static_cast<unsigned>(pixels.size())) +
+                     littleEndian32(2835) + littleEndian32(2835) + littleEndian32(0) +
+                     littleEndian32(0);
+  return "BM" + littleEndian32(HEADERS + static_cast<unsigned>(pixels.size())) +
+         littleEndian32(0) + littleEndian32(HEADERS) + info + pixels;
+}
+
+// GIF's logical screen descriptor: the size, no colour table.
+static std::string gifHeader(unsigned width, unsigned height) {
+  return "GIF89a" + littleEndian16(width) + littleEndian16(height) + std::string(3, '\0');
+}
+
+// A little-endian TIFF with one directory of the four tags a decoder needs
+// first: width, length, bits per sample, photometric interpretation.
+static std::string tiffHeader(unsigned width, unsigned height) {
+  auto entry = [](unsigned tag, unsigned type, unsigned value) {
+    return littleEndian16(tag) + littleEndian16(type) + littleEndian32(1) + littleEndian32(value);
+  };
+  constexpr unsigned LONG = 4, SHORT = 3;
+  return std::string("II*\0", 4) + littleEndian32(8) + littleEndian16(4) +
+         entry(256, LONG, width) + entry(257, LONG, height) + entry(258, SHORT, 8) +
+         entry(262, SHORT, 1) + littleEndian32(0);
+}
+
+static std::string svgFile(unsigned width, unsigned height) {
+  return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(width) +
+         "\" height=\"" + std::to_string(height) + "\"><rect width=\"9\" height=\"9\"/></svg>";
+}
+
+// A JPEG's start-of-image and baseline frame header (three components).
+static std::string jpegHeader(unsigned width, unsigned height) {
+  std::string frame = std::string("\x08", 1) + bigEndian16(height) + bigEndian16(width) +
+                      std::string("\x03\x01\x22\x00\x02\x11\x01\x03\x11\x01", 10);
+  return std::string("\xFF\xD8\xFF\xC0", 4) + bigEndian16(2 + static_cast<unsigned>(frame.size())) +
+         frame;
+}
+
+// A WebP file with its extended header: the canvas size less one, 24 bits each.
+static std::string webpHeader(unsigned width, unsigned height) {
+  std::string vp8x = "VP8X" + littleEndian32(10) + littleEndian32(0) +
+                     littleEndian32(width - 1).substr(0, 3) + littleEndian32(height - 1).substr(0, 3);
+  return "RIFF" + littleEndian32(4 + static_cast<unsigned>(vp8x.size())) + "WEBP" + vp8x;
+}
+
+struct ForeignPicture {
+  std::string name;
+  std::string bytes;
+};
+
+// Header-only files that claim sizes whose decoding would take gigabytes
+// (and crash the SVG decoder), and a whole 2 x 2 bitmap, which its decoder
+// would load: each is refused for what it is, not for its size.
+const ForeignPicture FOREIGN_PICTURES[] = {
+    {"Bmp", bmpFile(24000, 24000, "")},
+    {"SmallWholeBmp", bmpFile(2, 2, std::string(16, '\x7F'))},
+    {"Gif", gifHeader(30000, 30000)},
+    {"Tiff", tiffHeader(30000, 30000)},
+    {"Svg", svgFile(30000, 30000)},
+    {"Jpeg", jpegHeader(20000, 20000)},
+    {"Webp", webpHeader(16000, 16000)},
+};
+
+// The two loaders that read pictures, with a picture each reads.
+struct PictureStep {
+  std::string name;
+  std::string file;  // under resources/
+  int imagesBefore;
+  std::string step;
+};
+
+const PictureStep PICTURE_STEPS[] = {
+    {"Picture", "Sprites/Germany/GermanyR1.png", 20, PICTURE},
+    {"RecolouredPicture", "Sprites/qz-heart.png", 21, RECOLOURED},
+};
+
+// Failure messages name a case's members by their names, not their bytes.
+void PrintTo(const ForeignPicture& picture, std::ostream* out) { *out << picture.name; }
+void PrintTo(const PictureStep& step, std::ostream* out) { *out << step.name; }
+
+using ForeignCase = std::tuple<ForeignPicture, PictureStep>;
+class ForeignStartupPicture : public ::testing::TestWithParam<ForeignCase> {};
+
+// The exit is the picture's own (-114514, seen as 174), with SDL's error
+// text saying what is wrong and the line naming the file; a crash would end
+// the run by a signal.
+TEST_P(ForeignStartupPicture, IsRefusedWithThePictureCodeNamingTheFile) {
+  const auto& [picture, step] = GetParam();
+  TempDir dir;
+  copyResources(dir.path);
+  std::ofstream(dir.path / "resources" / step.file, std::ios::binary) << picture.bytes;
+  GameRun run = runGame(dir.path);
+  ASSERT_TRUE(run.exited) << "signal " << run.signal;
+  EXPECT_EQ(run.status, 174);
+  EXPECT_EQ(run.out, "Not a PNG picture: resources/" + step.file + " does not begin as a PNG file does");
+  EXPECT_EQ(run.err, startupLog(step.imagesBefore) + failureLine(step.step, step.file));
+}
+
+static std::string foreignName(const ::testing::TestParamInfo<ForeignCase>& info) {
+  return std::get<1>(info.param).name + "As" + std::get<0>(info.param).name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ForeignStartupPicture,
+                         ::testing::Combine(::testing::ValuesIn(FOREIGN_PICTURES),
+                                            ::testing::ValuesIn(PICTURE_STEPS)),
+                         foreignName);
