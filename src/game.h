@@ -99,6 +99,11 @@ struct TextLabel {
 };
 extern const TextLabel TEXT_LABELS[7];
 
+// An asset file opened for reading (asset_file.cpp), or the end of start-up
+// with the code and "could not <step> <path>": a file that cannot be opened
+// or is no regular file once links are followed (a folder, a FIFO, a device).
+SDL_RWops* openAssetFile(const std::string& path, int code, const char* step);
+
 SDL_Texture* loadImageTexture(std::string path);
 SDL_Texture* loadRecolouredTexture(std::string path, SDL_Color colour);
 SDL_Texture* makeTextTexture(std::string text, TTF_Font* font, SDL_Color colour);

@@ -3,9 +3,13 @@
 // output stream into a pipe whose reader has gone.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
+#include <utility>
 
 #include "game_process.h"
 #include "harness.h"
@@ -143,3 +147,106 @@ INSTANTIATE_TEST_SUITE_P(Table, ForeignStartupPicture,
                          ::testing::Combine(::testing::ValuesIn(FOREIGN_PICTURES),
                                             ::testing::ValuesIn(PICTURE_STEPS)),
                          foreignName);
+
+// ---------------------------------------------------------------------------
+// An asset path that is no regular file is refused, without waiting
+// ---------------------------------------------------------------------------
+
+// One asset of each kind, with the step that reads it.
+struct AssetStep {
+  std::string name;
+  std::string file;  // under resources/
+  int status;        // exit(-114514) 174, exit(-8) 248, exit(-9) 247, exit(-5) 251
+  int imagesBefore;
+  std::string step;
+};
+
+const AssetStep ASSET_STEPS[] = {
+    {"Picture", "Sprites/UI/Buttons/actbt_0.png", 174, 0, PICTURE},
+    {"RecolouredPicture", "Sprites/miss.png", 174, 21, RECOLOURED},
+    {"Music", "Audio/mus_kestrune.ogg", 248, 0, MUSIC},
+    {"GameOverMusic", "Audio/mus_gameover.ogg", 248, 0, MUSIC},
+    {"Sound", "Sounds/slice.wav", 247, 0, SOUND},
+    {"TypingSound", "Sounds/Voices/uifont.wav", 247, 0, SOUND},
+    {"Font", "Sprites/UI/Fonts/defaultV2.ttf", 251, 0, FONT},
+};
+
+// What is put at the asset's path: a FIFO no one writes to (opening it to
+// read would wait for a writer), a link to a device that never ends, a link
+// to a FIFO (links are followed), a folder.
+struct NotAFile {
+  std::string name;
+  std::string target;  // the link's target; a FIFO when empty
+  bool link;
+  std::string kind;    // as the refusal names it
+};
+
+const NotAFile NOT_FILES[] = {
+    {"Fifo", "", false, "a FIFO (a named pipe)"},
+    {"LinkToAFifo", "", true, "a FIFO (a named pipe)"},
+    {"LinkToDevZero", "/dev/zero", true, "a character device"},
+    {"LinkToDevUrandom", "/dev/urandom", true, "a character device"},
+};
+
+void PrintTo(const AssetStep& step, std::ostream* out) { *out << step.name; }
+void PrintTo(const NotAFile& thing, std::ostream* out) { *out << thing.name; }
+
+static void putInPlace(const fs::path& path, const NotAFile& thing) {
+  fs::remove(path);
+  std::string target = thing.target;
+  if (target.empty()) {
+    fs::path fifo = thing.link ? fs::path(path.string() + ".fifo") : path;
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0) << fifo;
+    if (!thing.link) return;
+    target = fifo.string();
+  }
+  fs::create_symlink(target, path);
+}
+
+using NotAFileCase = std::tuple<NotAFile, AssetStep>;
+class NotAFileAtAnAssetPath : public ::testing::TestWithParam<NotAFileCase> {};
+
+// The run ends at once through the asset's own failure; today's limit of a
+// minute fails the test of a game that waits on the FIFO or reads on.
+TEST_P(NotAFileAtAnAssetPath, EndsStartUpWithTheAssetsCodeNamingTheFile) {
+  const auto& [thing, asset] = GetParam();
+  TempDir dir;
+  copyResources(dir.path);
+  putInPlace(dir.path / "resources" / asset.file, thing);
+  GameRun run = runGame(dir.path);
+  ASSERT_TRUE(run.exited) << "signal " << run.signal;
+  EXPECT_EQ(run.status, asset.status);
+  EXPECT_EQ(run.out, "Not a regular file: resources/" + asset.file + " is " + thing.kind);
+  EXPECT_EQ(run.err, startupLog(asset.imagesBefore) + failureLine(asset.step, asset.file));
+}
+
+static std::string notAFileName(const ::testing::TestParamInfo<NotAFileCase>& info) {
+  return std::get<1>(info.param).name + "As" + std::get<0>(info.param).name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, NotAFileAtAnAssetPath,
+                         ::testing::Combine(::testing::ValuesIn(NOT_FILES),
+                                            ::testing::ValuesIn(ASSET_STEPS)),
+                         notAFileName);
+
+// With no sound device the music and sounds are only checked, not decoded;
+// the check refuses them the same way.
+TEST(NotAFileAtAnAssetPath, WithNoSoundDeviceTheMusicAndSoundsAreRefusedTheSameWay) {
+  const AssetStep& music = ASSET_STEPS[2];
+  const AssetStep& sound = ASSET_STEPS[5];
+  const std::pair<NotAFile, AssetStep> cases[] = {{NOT_FILES[0], sound}, {NOT_FILES[2], music}};
+  for (const auto& [thing, asset] : cases) {
+    TempDir dir;
+    copyResources(dir.path);
+    putInPlace(dir.path / "resources" / asset.file, thing);
+    Environment noDevice = {
+        {"SDL_AUDIODRIVER", "disk"},
+        {"SDL_DISKAUDIOFILE", (dir.path / "no-such-folder" / "audio.raw").string()}};
+    GameRun run = runGameProcess(KESTRUNE_EXE, dir.path, dir.path, {}, false, noDevice);
+    ASSERT_TRUE(run.exited) << asset.name << ": signal " << run.signal;
+    EXPECT_EQ(run.status, asset.status) << asset.name;
+    EXPECT_EQ(run.out, "Not a regular file: resources/" + asset.file + " is " + thing.kind);
+    EXPECT_NE(run.err.find("playing without sound"), std::string::npos) << run.err;
+    EXPECT_TRUE(run.err.ends_with(failureLine(asset.step, asset.file))) << run.err;
+  }
+}

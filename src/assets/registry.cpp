@@ -87,34 +87,37 @@ constexpr SDL_Color LABEL_WHITE{255, 255, 255, 0};
 
 // With no audio device at all the music and sounds stay null (playing a null
 // one does nothing), but a file that cannot be read still ends start-up.
-static bool fileOpens(const char* path) {
-  SDL_RWops* stream = SDL_RWFromFile(path, "rb");
-  if (stream == nullptr) return false;
-  SDL_RWclose(stream);
-  return true;
-}
-
 void loadMusicTracks() {
   for (const AssetFile& file : MUSIC_FILES) {
-    musicTracks[file.key] = audioDeviceOpen ? Mix_LoadMUS(file.path) : nullptr;
-    bool loaded = audioDeviceOpen ? musicTracks[file.key] != nullptr : fileOpens(file.path);
-    if (!loaded) fatalFileError(-8, "load the music", file.path);
+    SDL_RWops* stream = openAssetFile(file.path, -8, "load the music");
+    if (!audioDeviceOpen) {
+      SDL_RWclose(stream);
+      musicTracks[file.key] = nullptr;
+      continue;
+    }
+    musicTracks[file.key] = Mix_LoadMUS_RW(stream, 1);
+    if (musicTracks[file.key] == nullptr) fatalFileError(-8, "load the music", file.path);
   }
 }
 
 void loadSoundEffects() {
   for (const AssetFile& file : SOUND_FILES) {
-    soundChunks[file.key] =
-        audioDeviceOpen ? Mix_LoadWAV_RW(SDL_RWFromFile(file.path, "rb"), 1) : nullptr;
-    bool loaded = audioDeviceOpen ? soundChunks[file.key] != nullptr : fileOpens(file.path);
-    if (!loaded) fatalFileError(-9, "load the sound", file.path);
+    SDL_RWops* stream = openAssetFile(file.path, -9, "load the sound");
+    if (!audioDeviceOpen) {
+      SDL_RWclose(stream);
+      soundChunks[file.key] = nullptr;
+      continue;
+    }
+    soundChunks[file.key] = Mix_LoadWAV_RW(stream, 1);
+    if (soundChunks[file.key] == nullptr) fatalFileError(-9, "load the sound", file.path);
   }
 }
 
 void openFonts() {
   for (int size = 0; size < 256; size++) {
     if (!fontSizesWanted[size]) continue;
-    fonts[FONT_NAME][size] = TTF_OpenFont(FONT_FILE, size);
+    SDL_RWops* stream = openAssetFile(FONT_FILE, -5, "open the font");
+    fonts[FONT_NAME][size] = TTF_OpenFontRW(stream, 1, size);
     if (fonts[FONT_NAME][size] == nullptr) fatalFileError(-5, "open the font", FONT_FILE);
   }
 }
@@ -186,10 +189,10 @@ void refuseAllButSmallPngs(SDL_RWops* file, const std::string& path, const char*
 }
 
 // The picture decoded by the PNG decoder alone, after the checks above; a
-// file that cannot be opened or decoded ends start-up the same way.
+// file that cannot be opened, is no regular file or cannot be decoded ends
+// start-up the same way.
 SDL_Surface* loadPngPicture(const std::string& path, const char* step) {
-  SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
-  if (file == nullptr) fatalFileError(-114514, step, path);
+  SDL_RWops* file = openAssetFile(path, -114514, step);
   refuseAllButSmallPngs(file, path, step);
   SDL_Surface* surface = IMG_LoadPNG_RW(file);
   SDL_RWclose(file);
