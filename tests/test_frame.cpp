@@ -171,6 +171,7 @@ struct MissCase {
   double fps;
   int shownFrames;  // frames that draw the label after the one that raised it
 };
+static void PrintTo(const MissCase& c, std::ostream* os) { *os << c.fps << " fps"; }
 
 class MissLabel : public ::testing::TestWithParam<MissCase> {};
 
@@ -280,6 +281,9 @@ struct BoxCase {
   int turn;
   SDL_Rect box;
 };
+static void PrintTo(const BoxCase& c, std::ostream* os) {
+  *os << "turn " << c.turn << (c.afterPlayersTurn ? " after the player's turn" : "");
+}
 
 class EnemyTurnBox : public ::testing::TestWithParam<BoxCase> {};
 

@@ -110,8 +110,7 @@ struct SpeedCase {
   double fps;
   double speed;
 };
-
-void PrintTo(const SpeedCase& c, std::ostream* out) { *out << c.name; }
+static void PrintTo(const SpeedCase& c, std::ostream* out) { *out << c.name; }
 
 class HeartSpeed : public testing::TestWithParam<SpeedCase> {};
 

@@ -67,6 +67,7 @@ TEST(StartUp, OpensTheWindowAudioFontsAndTablesAsTheBattleNeeds) {
 struct SpeedCase {
   double fps, speed;
 };
+static void PrintTo(const SpeedCase& c, std::ostream* os) { *os << c.fps << " fps"; }
 
 class HeartSpeed : public ::testing::TestWithParam<SpeedCase> {};
 
