@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -249,4 +250,87 @@ TEST(NotAFileAtAnAssetPath, WithNoSoundDeviceTheMusicAndSoundsAreRefusedTheSameW
     EXPECT_NE(run.err.find("playing without sound"), std::string::npos) << run.err;
     EXPECT_TRUE(run.err.ends_with(failureLine(asset.step, asset.file))) << run.err;
   }
+}
+
+// ---------------------------------------------------------------------------
+// An output stream into a pipe whose reader has gone
+// ---------------------------------------------------------------------------
+
+// A start-up that fails with standard output a pipe no one reads: SDL's
+// error text cannot be written, but the exit code and the line naming the
+// file on standard error are the failure's own.
+struct FailureIntoClosedPipe {
+  std::string name;
+  std::string removed;  // under resources/; none: there is no display
+  int status;
+  std::string err;      // standard error, the libraries' own lines aside
+};
+
+class StdoutIntoClosedPipe : public ::testing::TestWithParam<FailureIntoClosedPipe> {};
+
+TEST_P(StdoutIntoClosedPipe, AFailingStartUpKeepsItsCodeAndItsLine) {
+  const FailureIntoClosedPipe& c = GetParam();
+  TempDir dir;
+  copyResources(dir.path, c.removed);
+  Environment environment;
+  if (c.removed.empty()) environment = {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}};
+  GameRun run = runGameIntoBrokenPipe(KESTRUNE_EXE, dir.path, dir.path, {},
+                                      BrokenPipe{STDOUT_FILENO, 0}, false, environment);
+  ASSERT_TRUE(run.exited) << "signal " << run.signal;
+  EXPECT_EQ(run.status, c.status);
+  EXPECT_EQ(withoutLibraryLines(run.err), c.err);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, StdoutIntoClosedPipe,
+    ::testing::Values(
+        FailureIntoClosedPipe{"MissingPicture", "Sprites/UI/kr.png", 174,
+                              startupLog(18) + failureLine(PICTURE, "Sprites/UI/kr.png")},
+        FailureIntoClosedPipe{"MissingSound", "Sounds/menumove.wav", 247,
+                              startupLog(0) + failureLine(SOUND, "Sounds/menumove.wav")},
+        FailureIntoClosedPipe{"MissingFont", "Sprites/UI/Fonts/defaultV2.ttf", 251,
+                              startupLog(0) + failureLine(FONT, "Sprites/UI/Fonts/defaultV2.ttf")},
+        FailureIntoClosedPipe{"NoDisplay", "", 255, SET_FPS_60}),
+    caseName<FailureIntoClosedPipe>);
+
+// Standard error a pipe whose reader leaves after some lines (as `head`
+// does), then SIGTERM: the log lines written after it has gone are lost,
+// and the game goes on through the rest of start-up, its frames and the
+// whole shutdown to exit 0.
+struct LeavingReader {
+  std::string name;
+  int linesRead;  // the rate line, then the pictures' lines
+};
+
+class StderrIntoClosedPipe : public ::testing::TestWithParam<LeavingReader> {};
+
+TEST_P(StderrIntoClosedPipe, TheGameRunsOnAndEndsInOrder) {
+  const LeavingReader& c = GetParam();
+  TempDir dir;
+  copyResources(dir.path);
+  GameRun run = runGameIntoBrokenPipe(KESTRUNE_EXE, dir.path, dir.path, {},
+                                      BrokenPipe{STDERR_FILENO, c.linesRead}, true);
+  ASSERT_TRUE(run.exited) << "signal " << run.signal;
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, startupLog(c.linesRead - 1));  // what the reader took
+}
+
+// Gone during start-up (after the first picture's line, which comes once SDL
+// handles SIGTERM), or once start-up is over, so that only the shutdown's
+// lines are lost.
+INSTANTIATE_TEST_SUITE_P(Table, StderrIntoClosedPipe,
+                         ::testing::Values(LeavingReader{"DuringStartUp", 2},
+                                           LeavingReader{"AfterStartUp", 1 + IMAGE_COUNT}),
+                         caseName<LeavingReader>);
+
+// A failing start-up with standard error gone from the start: its code still.
+TEST(StderrIntoClosedPipe, AFailingStartUpKeepsItsCode) {
+  TempDir dir;
+  copyResources(dir.path, "Sprites/qz-heart.png");
+  GameRun run = runGameIntoBrokenPipe(KESTRUNE_EXE, dir.path, dir.path, {},
+                                      BrokenPipe{STDERR_FILENO, 0}, false);
+  ASSERT_TRUE(run.exited) << "signal " << run.signal;
+  EXPECT_EQ(run.status, 174);
+  EXPECT_NE(run.out.find("resources/Sprites/qz-heart.png"), std::string::npos) << run.out;
 }
