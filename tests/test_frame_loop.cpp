@@ -221,7 +221,7 @@ TEST(FrameLoop, FirstPassSeesFrameZeroAndNoMeasuredRate) {
   int w = 0, h = 0, refW = 0, refH = 0;
   std::vector<Uint32> shown = readTexture(textures["FPS"], w, h);
   SDL_Texture* reference =
-      makeTextTexture("FPS: 0.000", fonts["default"][24], SDL_Color{255, 255, 255, 0});
+      makeTextTexture("FPS: 0.000", fonts[FONT_NAME][24], SDL_Color{255, 255, 255, 0});
   std::vector<Uint32> expected = readTexture(reference, refW, refH);
   SDL_DestroyTexture(reference);
   EXPECT_EQ(w, refW);

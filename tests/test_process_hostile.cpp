@@ -119,8 +119,8 @@ const PictureStep PICTURE_STEPS[] = {
 };
 
 // Failure messages name a case's members by their names, not their bytes.
-void PrintTo(const ForeignPicture& picture, std::ostream* out) { *out << picture.name; }
-void PrintTo(const PictureStep& step, std::ostream* out) { *out << step.name; }
+static void PrintTo(const ForeignPicture& picture, std::ostream* out) { *out << picture.name; }
+static void PrintTo(const PictureStep& step, std::ostream* out) { *out << step.name; }
 
 using ForeignCase = std::tuple<ForeignPicture, PictureStep>;
 class ForeignStartupPicture : public ::testing::TestWithParam<ForeignCase> {};
@@ -189,8 +189,8 @@ const NotAFile NOT_FILES[] = {
     {"LinkToDevUrandom", "/dev/urandom", true, "a character device"},
 };
 
-void PrintTo(const AssetStep& step, std::ostream* out) { *out << step.name; }
-void PrintTo(const NotAFile& thing, std::ostream* out) { *out << thing.name; }
+static void PrintTo(const AssetStep& step, std::ostream* out) { *out << step.name; }
+static void PrintTo(const NotAFile& thing, std::ostream* out) { *out << thing.name; }
 
 static void putInPlace(const fs::path& path, const NotAFile& thing) {
   fs::remove(path);

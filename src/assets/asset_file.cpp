@@ -50,7 +50,7 @@ const FileKind OTHER_KINDS[] = {
     {S_IFSOCK, "a socket"},
 };
 
-const char* kindName(mode_t mode) {
+static const char* kindName(mode_t mode) {
   for (const FileKind& kind : OTHER_KINDS) {
     if ((mode & S_IFMT) == kind.type) return kind.name;
   }

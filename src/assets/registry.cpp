@@ -12,6 +12,7 @@ std::map<std::string, std::map<int, TTF_Font*>> fonts;
 std::map<std::string, Mix_Music*> musicTracks;
 std::map<std::string, Mix_Chunk*> soundChunks;
 std::map<std::string, ScaledCopy> scaledCopies;
+bool fontSizesWanted[256] = {};
 
 // ---------------------------------------------------------------------------
 // The start-up asset table
@@ -34,7 +35,6 @@ const AssetFile SOUND_FILES[] = {
     {"uifont", "resources/Sounds/Voices/uifont.wav"},
 };
 
-const char* const FONT_NAME = "default";
 const char* const FONT_FILE = "resources/Sprites/UI/Fonts/defaultV2.ttf";
 
 const AssetFile IMAGE_FILES[] = {
@@ -122,7 +122,7 @@ void openFonts() {
   }
 }
 
-void makeTextLabels(int first, int end) {
+static void makeTextLabels(int first, int end) {
   for (int i = first; i < end; i++) {
     const TextLabel& label = TEXT_LABELS[i];
     textures[label.key] = makeTextTexture(label.text, fonts[FONT_NAME][label.size], LABEL_WHITE);
@@ -155,7 +155,7 @@ constexpr Uint32 LARGEST_PICTURE_SIDE = 4096;
 constexpr size_t PNG_HEADER_BYTES = 24;
 const Uint8 PNG_SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
-Uint32 bigEndian32(const Uint8* bytes) {
+static Uint32 bigEndian32(const Uint8* bytes) {
   return (Uint32{bytes[0]} << 24) | (Uint32{bytes[1]} << 16) | (Uint32{bytes[2]} << 8) |
          Uint32{bytes[3]};
 }
@@ -166,7 +166,7 @@ Uint32 bigEndian32(const Uint8* bytes) {
 // another kind under a .png name (a BMP, GIF, TIFF, JPEG or SVG, whose
 // decoders would take any size it claims) is refused before anything is
 // decoded. Leaves the file read from its start.
-void refuseAllButSmallPngs(SDL_RWops* file, const std::string& path, const char* step) {
+static void refuseAllButSmallPngs(SDL_RWops* file, const std::string& path, const char* step) {
   Uint8 header[PNG_HEADER_BYTES] = {};
   size_t read = SDL_RWread(file, header, 1, PNG_HEADER_BYTES);
   bool png = read == PNG_HEADER_BYTES &&
@@ -191,7 +191,7 @@ void refuseAllButSmallPngs(SDL_RWops* file, const std::string& path, const char*
 // The picture decoded by the PNG decoder alone, after the checks above; a
 // file that cannot be opened, is no regular file or cannot be decoded ends
 // start-up the same way.
-SDL_Surface* loadPngPicture(const std::string& path, const char* step) {
+static SDL_Surface* loadPngPicture(const std::string& path, const char* step) {
   SDL_RWops* file = openAssetFile(path, -114514, step);
   refuseAllButSmallPngs(file, path, step);
   SDL_Surface* surface = IMG_LoadPNG_RW(file);
@@ -201,7 +201,7 @@ SDL_Surface* loadPngPicture(const std::string& path, const char* step) {
 }
 
 // The row of a locked 32-bit surface, its offset counted in size_t.
-Uint32* pixelRow(SDL_Surface* surface, int y) {
+static Uint32* pixelRow(SDL_Surface* surface, int y) {
   size_t offset = static_cast<size_t>(y) * static_cast<size_t>(surface->pitch);
   return reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + offset);
 }
@@ -212,7 +212,7 @@ Uint32* pixelRow(SDL_Surface* surface, int y) {
 // picture whose every pixel is fully opaque or fully transparent is put in
 // the window's order: it looks the same either way. Returns the surface to
 // use; the one given is freed when it was converted.
-SDL_Surface* inWindowChannelOrder(SDL_Surface* surface) {
+static SDL_Surface* inWindowChannelOrder(SDL_Surface* surface) {
   if (surface->format->format != SDL_PIXELFORMAT_ABGR8888) return surface;
   if (SDL_LockSurface(surface) != 0) return surface;
   bool opaqueOrClear = true;
@@ -277,8 +277,10 @@ SDL_Texture* loadRecolouredTexture(std::string path, SDL_Color colour) {
 }
 
 // Null when nothing could be rendered (an empty text, no font); not reported.
-SDL_Texture* makeTextTexture(std::string text, TTF_Font* font, SDL_Color colour) {
-  SDL_Surface* surface = TTF_RenderUTF8_Blended(font, text.c_str(), colour);
+SDL_Texture* makeTextTexture(std::string text, TTF_Font* font, SDL_Color colour, int wrapWidth) {
+  SDL_Surface* surface = wrapWidth > 0
+                             ? TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), colour, wrapWidth)
+                             : TTF_RenderUTF8_Blended(font, text.c_str(), colour);
   SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
   SDL_FreeSurface(surface);
   return texture;
@@ -308,7 +310,7 @@ void drawStretched(const std::string& key, SDL_Rect rect) {
 // drawn at its own size. For pictures whose pixels are fully opaque or fully
 // transparent, as the enemy's and the target bar's are, that shows exactly
 // the pixels of a scaled draw.
-void rescaleCopy(ScaledCopy& copy, SDL_Texture* picture, int w, int h) {
+static void rescaleCopy(ScaledCopy& copy, SDL_Texture* picture, int w, int h) {
   int roomW = 0, roomH = 0;
   SDL_QueryTexture(copy.texture, nullptr, nullptr, &roomW, &roomH);
   if (w > roomW || h > roomH) {
