@@ -38,6 +38,10 @@ extern bool audioDeviceOpen;  // false: no device at all, the music and sounds a
 [[noreturn]] void fatalSdlError(int code);
 // fatalSdlError's output, then "kestrune: could not <step> <path>" on stderr.
 [[noreturn]] void fatalFileError(int code, const char* step, const std::string& path);
+bool hasNativeFramebuffer(const std::string& driver);  // a video driver's name
+// The window and its software renderer: exits with -2 when the window cannot
+// be made, with -3 (nothing printed) when no renderer can.
+void openWindowAndRenderer();
 
 // Frame loop (frame_loop.cpp).
 void readTargetFps(int argc, char* argv[]);  // exits with 2 on a rate outside 1 to 1000
@@ -58,7 +62,6 @@ void runFrameLoop();  // startFrameClock, then paced passes until a quit
 void runWebLoop();  // web_loop.cpp, the browser build only: the browser calls the passes
 
 // Start-up and shutdown (startup.cpp).
-bool hasNativeFramebuffer(const std::string& driver);  // a video driver's name
 void initGame();
 void shutdownGame();
 

@@ -6,12 +6,13 @@ set -euo pipefail
 build=(cmake g++ make pkg-config libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev)
 # The tests regenerate the art, music and font subset and compare them.
 test=("${build[@]}" libgtest-dev python3 python3-pil python3-numpy fonttools vorbis-tools
-      fonts-unifont xvfb x11-utils xdotool imagemagick)
+      fonts-unifont xvfb x11-utils x11-apps xdotool imagemagick)
 # The install test also builds the Debian package and checks it and the
 # menu files with lintian, desktop-file-validate (desktop-file-utils) and
 # appstreamcli (appstream).
 test+=(dpkg-dev lintian desktop-file-utils appstream)
-# xdpyinfo (x11-utils) tells when Xvfb is up; import (imagemagick) reads pixels.
+# xdpyinfo (x11-utils) tells when Xvfb is up; import (imagemagick) reads pixels,
+# and xwd (x11-apps) those of a 30-bit screen.
 bench=("${build[@]}" xvfb x11-utils xdotool imagemagick procps)
 # The Debian package: dpkg-buildflags and dpkg-shlibdeps (dpkg-dev).
 package=("${build[@]}" dpkg-dev)
