@@ -5,7 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 bash tools/install-deps.sh test
 build=${BUILD_DIR:-build}
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo ${CMAKE_ARGS:-} > /dev/null
+read -ra cmake_args <<< "${CMAKE_ARGS:-}"  # options separated by spaces
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${cmake_args[@]}" > /dev/null
 cmake --build "$build" -j "$(nproc)"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 300

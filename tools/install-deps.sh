@@ -11,6 +11,8 @@ test=("${build[@]}" libgtest-dev python3 python3-pil python3-numpy fonttools vor
 # menu files with lintian, desktop-file-validate (desktop-file-utils) and
 # appstreamcli (appstream).
 test+=(dpkg-dev lintian desktop-file-utils appstream)
+# Every shell script is checked with shellcheck (tools/check-scripts.sh).
+test+=(shellcheck)
 # xdpyinfo (x11-utils) tells when Xvfb is up; import (imagemagick) reads pixels,
 # and xwd (x11-apps) those of a 30-bit screen.
 bench=("${build[@]}" xvfb x11-utils xdotool imagemagick procps)

@@ -1,4 +1,4 @@
-# shellcheck shell=bash
+#!/usr/bin/env bash
 # Shared by the window test, the screenshots and the benchmark: a private X
 # server and helpers to look at what the game's window shows.
 
@@ -42,10 +42,8 @@ screen_pixel() {
 
 # Window pixels to screen pixels: with no window manager the centred
 # 800 x 600 window stands at (112, 84) on the 1024 x 768 screen.
-# shellcheck disable=SC2034  # read by the scripts that source this one
-WINDOW_X=112
-# shellcheck disable=SC2034
-WINDOW_Y=84
+# shellcheck disable=SC2034  # read by the scripts that source this file
+WINDOW_X=112 WINDOW_Y=84
 
 # What the game's window shows in a rectangle of it, as raw 8-bit R, G, B
 # bytes, at any depth of the screen (tools/xwd-rgb.py).
