@@ -25,6 +25,14 @@ FALLBACK_LINE="INFO: The window's own framebuffer gave no renderer (Couldn't fin
 # the enemy above breathes and the box's text is a random one.
 STILL_AREA=(0 455 800 145)
 
+# A sanitizer build checks no leaks where they are not the game's: on the
+# 30-bit screen SDL loads Mesa's software rasteriser for its texture
+# framebuffer and unloads it at shutdown, after which LeakSanitizer counts
+# what the rasteriser's own variables held (240 bytes in 3 blocks, in no
+# module it can name; with the unloading stubbed out nothing leaks); the
+# 8-bit start-up fails, which releases nothing on purpose.
+NO_LEAK_CHECK="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+
 failures=0
 fail() {
   echo "FAIL: $1"
@@ -54,9 +62,11 @@ stop_xvfb() {
 # The game on a screen of the depth, into the player's turn; what it shows
 # of the still area goes to $work/still-DEPTH.rgb, its log to $work/err-DEPTH.
 play_on_depth() {
-  local depth=$1 game status
+  local depth=$1 game status asan=${ASAN_OPTIONS:-}
   start_screen "$depth" || { fail "no Xvfb at $depth bits"; return; }
-  SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$exe" > "$work/out-$depth" 2> "$work/err-$depth" &
+  [ "$depth" -eq 30 ] && asan=$NO_LEAK_CHECK
+  ASAN_OPTIONS=$asan SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$exe" > "$work/out-$depth" \
+    2> "$work/err-$depth" &
   game=$!
   if wait_for_window; then
     expect_window_pixel 331 360 255,255,255 "enemy-turn box border" "$depth"
@@ -92,7 +102,8 @@ fi
 
 # 8 bits a pixel (a colour-map screen): no renderer either way.
 if start_screen 8; then
-  SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy timeout 60 "$exe" > "$work/out-8" 2> "$work/err-8"
+  ASAN_OPTIONS=$NO_LEAK_CHECK SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy timeout 60 "$exe" \
+    > "$work/out-8" 2> "$work/err-8"
   status=$?
   if [ "$status" -eq 253 ]; then echo "ok: 8 bits: exit status 253"; else fail "8 bits: exit status $status"; fi
   [ -s "$work/out-8" ] && fail "8 bits: printed $(head -c 200 "$work/out-8")"
