@@ -25,7 +25,7 @@
 SDL_RWops* openAssetFile(const std::string& path, int code, const char* step) {
   SDL_RWops* stream = SDL_RWFromFile(path.c_str(), "rb");
   if (stream == nullptr) {
-    SDL_SetError("Couldn't open '%s'", path.c_str());
+    SDL_SetError("Couldn't open %s", path.c_str());
     fatalFileError(code, step, path);
   }
   if (stream->type == SDL_RWOPS_WINFILE &&
@@ -63,7 +63,7 @@ static const char* kindName(mode_t mode) {
 SDL_RWops* openAssetFile(const std::string& path, int code, const char* step) {
   int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (descriptor < 0) {
-    SDL_SetError("Couldn't open '%s'", path.c_str());
+    SDL_SetError("Couldn't open %s", path.c_str());
     fatalFileError(code, step, path);
   }
   struct stat info = {};
@@ -77,7 +77,7 @@ SDL_RWops* openAssetFile(const std::string& path, int code, const char* step) {
   FILE* file = fdopen(descriptor, "rb");
   if (file == nullptr) {
     close(descriptor);
-    SDL_SetError("Couldn't open '%s'", path.c_str());
+    SDL_SetError("Couldn't open %s", path.c_str());
     fatalFileError(code, step, path);
   }
   SDL_RWops* stream = SDL_RWFromFP(file, SDL_TRUE);
