@@ -74,9 +74,10 @@ trap 'exit 130' INT TERM
 # --- The pristine root, made once --------------------------------------------
 if [ ! -f "$pristine" ]; then
   say "Making the minimal root ($SUITE, $VARIANT, with $INCLUDE)"
-  rm -f "$cache"/root-*.tar  # an older key's root
-  mmdebstrap --quiet --variant="$VARIANT" --include="$INCLUDE" "$SUITE" "$pristine.part" "$sources"
-  mv "$pristine.part" "$pristine"
+  rm -rf "$cache"/root-*.tar "$cache"/making-*.tar  # an older key's root, an interrupted one
+  # (mmdebstrap writes a tarball when the name ends in .tar)
+  mmdebstrap --quiet --variant="$VARIANT" --include="$INCLUDE" "$SUITE" "$cache/making-$key.tar" "$sources"
+  mv "$cache/making-$key.tar" "$pristine"
 fi
 echo "minimal root: $pristine ($(du -m "$pristine" | cut -f1) MB)"
 git -C "$top" bundle create -q "$runs/kestrune.bundle" HEAD
