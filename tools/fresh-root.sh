@@ -122,14 +122,14 @@ add_user() {  # a normal user with passwordless sudo in the copy
   chmod 440 "$root/etc/sudoers.d/$USER_NAME"
 }
 # Sets login to the command that runs a command line in a login shell of the
-# copy, as root or the normal user, in the environment a login gives
+# copy, as root or the normal user, in its home, in the environment a login gives
 # (/etc/profile's PATH: /usr/games for a normal user), with or without the
 # X server's display.
 login_command() {  # user, display or "", command line
   local home=/root
   [ "$1" = root ] || home=/home/$1
   login=(chroot --userspec="$1:$1" "$root" /usr/bin/env -i HOME="$home" USER="$1" LOGNAME="$1"
-         SHELL=/bin/bash TERM=dumb ${2:+DISPLAY=$2} /bin/bash -lc "$3")
+         SHELL=/bin/bash TERM=dumb ${2:+DISPLAY=$2} /bin/bash -lc "cd && $3")
 }
 
 # Starts the login command in a process group of its own (the command ends
@@ -212,7 +212,7 @@ for stage in "${stages[@]}"; do
         DEBIAN_FRONTEND=noninteractive apt-get install -y -qq ./kestrune_*.deb"
       if run_logged install; then
         add_user
-        login_command "$USER_NAME" "$DISPLAY" "cd && exec kestrune"
+        login_command "$USER_NAME" "$DISPLAY" "exec kestrune"
         window_from install "$WINDOW_TIMEOUT_S" || failures=$((failures + 1))
       else
         failed "install: apt-get install ./kestrune_*.deb"
