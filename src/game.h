@@ -68,6 +68,10 @@ bool hasNativeFramebuffer(const std::string& driver);  // a video driver's name
 void initGame();
 void shutdownGame();
 
+// The window's class and icon (window_icon.cpp).
+void setWindowClass();  // before SDL_Init
+void setWindowIcon();   // logs and goes on when the icon cannot be loaded
+
 // The data folder (data_folder.cpp): the folder whose resources/ the asset
 // paths are relative to. In order: the working directory, the executable's
 // folder, the installed data folder relative to the executable's folder.

@@ -14,8 +14,8 @@ test=("${build[@]}" libgtest-dev python3 python3-pil python3-numpy fonttools vor
 # dpkg-dev and CPack's look at the executable with `file`) and checks it and
 # the menu files with lintian, desktop-file-validate (desktop-file-utils)
 # and appstreamcli (appstream); the window test reads the window's
-# properties with xprop (x11-utils).
-test+=(dpkg-dev file lintian desktop-file-utils appstream)
+# properties with xprop (x11-utils); the manual page is shown by man (man-db).
+test+=(dpkg-dev file lintian desktop-file-utils appstream man-db)
 # xdpyinfo (x11-utils) tells when Xvfb is up; import (imagemagick) reads pixels.
 bench=("${build[@]}" xvfb x11-utils xdotool imagemagick procps)
 # The Debian package: dpkg-buildflags and dpkg-shlibdeps (dpkg-dev); CPack

@@ -90,6 +90,7 @@ void initGame() {
   // Audio starts with the audio device (openAudioDevice): where there is no
   // audio driver at all (a browser without WebAudio) the game plays silently
   // instead of stopping here.
+  setWindowClass();
   if (SDL_Init(SDL_INIT_EVERYTHING & ~SDL_INIT_AUDIO) != 0) fatalSdlError(-1);
   ignoreUnusedEventTypes();
   if (Mix_Init(MIX_INIT_OGG) == 0) fatalSdlError(-7);
@@ -115,6 +116,7 @@ void initGame() {
   window = SDL_CreateWindow(WINDOW_TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                             WINDOW_W, WINDOW_H, SDL_WINDOW_SHOWN);
   if (window == nullptr) fatalSdlError(-2);
+  setWindowIcon();
   renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
   if (renderer == nullptr) {
     SDL_DestroyWindow(window);
