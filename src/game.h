@@ -31,10 +31,13 @@ extern int64_t frameCount;      // passes completed; constant during one frame; 
 extern bool quitRequested;      // ends the frame loop at the top of the next pass
 extern bool wholeFrameDue;      // a timed pass's whole-frame time is still to be taken
 
+// Devices and fatal exits (devices.cpp).
 extern SDL_Window* window;
 extern SDL_Renderer* renderer;
-extern bool fontSizesWanted[256];  // point sizes the font is opened in
 extern bool audioDeviceOpen;  // false: no device at all, the music and sounds are not loaded
+[[noreturn]] void fatalSdlError(int code);
+// fatalSdlError's output, then "kestrune: could not <step> <path>" on stderr.
+[[noreturn]] void fatalFileError(int code, const char* step, const std::string& path);
 
 // Frame loop (frame_loop.cpp).
 void readTargetFps(int argc, char* argv[]);  // exits with 2 on a rate outside 1 to 1000
@@ -42,8 +45,6 @@ std::string echoedArgument(const char* text);  // cut to a readable length
 double frameBudgetMs();
 double elapsedMs(uint64_t ticks, uint64_t frequency);
 long long sleepMsFor(double workMs, double budgetMs);  // -1: no sleep this frame
-bool quitPending();
-void sleepFrameRest(long long ms);  // in slices, ending early when a quit is pending
 // The frame clock runs from here on: passes are timed and the rate measured.
 // Until it is started (the tests' passes) a pass is counted but not timed,
 // and the FPS line shows a rate of 0.
@@ -53,17 +54,10 @@ void startFrameClock();
 // frameCount + 1. A browser's main loop calls it once per frame; the paced
 // loop sleeps after it and takes the whole-frame time itself.
 void runPass();
-// The whole frame up to now into frameMs, the next frame's start, measuredFps.
-void takeWholeFrameTime();
 void runFrameLoop();  // startFrameClock, then paced passes until a quit
 void runWebLoop();  // web_loop.cpp, the browser build only: the browser calls the passes
 
 // Start-up and shutdown (startup.cpp).
-[[noreturn]] void fatalSdlError(int code);
-// fatalSdlError's output, then "kestrune: could not <step> <path>" on stderr.
-[[noreturn]] void fatalFileError(int code, const char* step, const std::string& path);
-void refuseInvisibleVideo();  // exits with -1 when SDL found no display on its own
-void openAudioDevice();       // falls back to SDL's dummy audio driver, then to none
 bool hasNativeFramebuffer(const std::string& driver);  // a video driver's name
 void initGame();
 void shutdownGame();
@@ -94,6 +88,8 @@ extern std::map<std::string, SDL_Texture*> textures;
 extern std::map<std::string, std::map<int, TTF_Font*>> fonts;
 extern std::map<std::string, Mix_Music*> musicTracks;
 extern std::map<std::string, Mix_Chunk*> soundChunks;
+extern bool fontSizesWanted[256];  // point sizes the font is opened in
+constexpr const char* FONT_NAME = "default";  // the game's one font, in fonts
 
 // The text labels made at start-up, besides the item labels.
 struct TextLabel {
@@ -105,7 +101,9 @@ extern const TextLabel TEXT_LABELS[7];
 
 SDL_Texture* loadImageTexture(std::string path);
 SDL_Texture* loadRecolouredTexture(std::string path, SDL_Color colour);
-SDL_Texture* makeTextTexture(std::string text, TTF_Font* font, SDL_Color colour);
+// With a wrap width the lines break to fit it (and at line breaks); without,
+// the text is one line.
+SDL_Texture* makeTextTexture(std::string text, TTF_Font* font, SDL_Color colour, int wrapWidth = 0);
 // The start-up asset table, loaded in the order of start-up.
 void loadMusicTracks();     // exits with -8
 void loadSoundEffects();    // exits with -9
@@ -211,6 +209,9 @@ struct Item {
 extern const Item ITEMS[8];
 void fillItemDescriptions();
 void useItem(std::string itemKey);
+// Slot 1 top left, 2 top right, 3 bottom left, 4 bottom right; four to a page.
+constexpr int ITEMS_PER_PAGE = 4;
+int itemIndex(int page, int slot);  // the inventory index shown in the slot
 bool slotHoldsItem(int page, int slot);
 void moveItemCursor(int keyCode);
 
@@ -247,17 +248,12 @@ void stepHeart();
 
 void runFrame();
 void moveEnemyBob();
-void drawEnemy();
-void drawMissLabel();
-void placeBattleBox();
-void drawBattleBox();
-void drawHeart();
-void drawFpsOverlay();
 
 void updateHp();
 void drawStatusLine();
-std::string hpTextureKey(double shown, bool pink);
 
+// The command buttons' row: FIGHT's corner, then one every BUTTON_SPACING pixels.
+constexpr int BUTTONS_X = 137, BUTTONS_Y = 500, BUTTON_SPACING = 140;
 void drawCommandButtons();
 
 void enterGameOver();
@@ -271,8 +267,4 @@ void drawGameOverScreen();
 void drawDialogue();
 std::string completeUtf8Prefix(const std::string& text, int byteCount);
 std::vector<size_t> wrappedLineStarts(const std::string& text);
-std::string laidOutPrefix(const std::string& text, int byteCount);
 void runPlayerTurnScreens();
-void runAttackBar();
-void drawCommandLabel(const std::string& key);
-void drawItemPage();

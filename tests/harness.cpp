@@ -44,9 +44,20 @@ static const bool shutdownAfterEachTest = [] {
   return true;
 }();
 
+// Sets an environment variable of this process unless it is set already
+// (setenv on POSIX, _putenv_s on Windows).
+static void setEnvironmentDefault(const std::string& name, const std::string& value) {
+  if (std::getenv(name.c_str()) != nullptr) return;
+#ifdef _WIN32
+  _putenv_s(name.c_str(), value.c_str());
+#else
+  setenv(name.c_str(), value.c_str(), 1);
+#endif
+}
+
 void startGame(double fps) {
-  setEnvironment("SDL_VIDEODRIVER", "dummy", false);
-  setEnvironment("SDL_AUDIODRIVER", "dummy", false);
+  setEnvironmentDefault("SDL_VIDEODRIVER", "dummy");
+  setEnvironmentDefault("SDL_AUDIODRIVER", "dummy");
   SDL_LogSetOutputFunction(captureLog, nullptr);
   endRunningGame();
   logLines.clear();
@@ -248,7 +259,7 @@ std::vector<Uint32> readTexture(SDL_Texture* texture, int& w, int& h) {
 
 SDL_Texture* renderBoxText(const std::string& text) {
   SDL_Surface* surface =
-      TTF_RenderUTF8_Blended_Wrapped(fonts["default"][30], text.c_str(), {255, 255, 255, 255}, 470);
+      TTF_RenderUTF8_Blended_Wrapped(fonts[FONT_NAME][30], text.c_str(), {255, 255, 255, 255}, 470);
   SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
   SDL_FreeSurface(surface);
   return texture;
@@ -279,6 +290,8 @@ std::string triedRateName(const testing::TestParamInfo<double>& param) {
 }
 
 bool leaksOnPurpose = false;
+// LeakSanitizer asks this at exit whether to look for leaks at all.
+extern "C" int __lsan_is_turned_off();
 extern "C" int __lsan_is_turned_off() { return leaksOnPurpose ? 1 : 0; }
 
 int exitCodeAsSeen(int code) {
@@ -286,15 +299,6 @@ int exitCodeAsSeen(int code) {
   return code;
 #else
   return code & 0xFF;
-#endif
-}
-
-void setEnvironment(const std::string& name, const std::string& value, bool replace) {
-  if (!replace && std::getenv(name.c_str()) != nullptr) return;
-#ifdef _WIN32
-  _putenv_s(name.c_str(), value.c_str());
-#else
-  setenv(name.c_str(), value.c_str(), 1);
 #endif
 }
 

@@ -122,10 +122,6 @@ extern bool leaksOnPurpose;
 // is 248), the whole value on Windows (-8).
 int exitCodeAsSeen(int code);
 
-// Sets an environment variable of this process (setenv on POSIX, _putenv_s on
-// Windows); with replace false, a variable already set is left as it is.
-void setEnvironment(const std::string& name, const std::string& value, bool replace = true);
-
 // A fresh folder under the system's temporary directory, its name starting
 // with the prefix, removed with everything in it afterwards.
 struct TempDir {

@@ -248,24 +248,24 @@ struct RateCase {
   int firstSecondForm;  // the first frameCount % period that shows "spr_targetchoice_1"
 };
 
-std::ostream& operator<<(std::ostream& out, const RateCase& c) { return out << c.name; }
+static std::ostream& operator<<(std::ostream& out, const RateCase& c) { return out << c.name; }
 
 // What frame E of a stopped attack must show at this rate.
-int expectedSlice(const RateCase& c, int e) {
+static int expectedSlice(const RateCase& c, int e) {
   for (int k = 0; k < 6; k++) {
     if (e >= c.slices[static_cast<size_t>(k)].first && e <= c.slices[static_cast<size_t>(k)].second) return k;
   }
   return -1;
 }
 
-int expectedCursor(const RateCase& c, int e, int64_t frame) {
+static int expectedCursor(const RateCase& c, int e, int64_t frame) {
   if (e > c.lastBlinkE) return 0;
   return frame % c.blinkPeriod < c.firstSecondForm ? 1 : 2;
 }
 
 // Runs the stopped attack from its lock frame L to its end and checks every
 // frame, then the first frame of the enemy's turn.
-void checkStoppedAttack(const RateCase& c, const Probes& sizes, int lockFrame, int cursorX) {
+static void checkStoppedAttack(const RateCase& c, const Probes& sizes, int lockFrame, int cursorX) {
   View lock = look();
   ASSERT_EQ(lock.frame, lockFrame);
   EXPECT_TRUE(attackLocked);
@@ -362,7 +362,7 @@ struct StopCase {
   int cursorX;
 };
 
-std::ostream& operator<<(std::ostream& out, const StopCase& c) { return out << c.name; }
+static std::ostream& operator<<(std::ostream& out, const StopCase& c) { return out << c.name; }
 
 class StopPlace : public testing::TestWithParam<StopCase> {};
 

@@ -56,7 +56,7 @@ struct ChosenCase {
   int choice, sub;
 };
 
-std::ostream& operator<<(std::ostream& out, const ChosenCase& c) { return out << c.name; }
+static std::ostream& operator<<(std::ostream& out, const ChosenCase& c) { return out << c.name; }
 
 class Chosen : public testing::TestWithParam<ChosenCase> {};
 

@@ -62,7 +62,7 @@ struct LabelCase {
   const char* label;
 };
 
-std::ostream& operator<<(std::ostream& out, const LabelCase& c) { return out << c.name; }
+static std::ostream& operator<<(std::ostream& out, const LabelCase& c) { return out << c.name; }
 
 class Label : public testing::TestWithParam<LabelCase> {};
 
@@ -161,7 +161,7 @@ struct CancelCase {
   SDL_Keycode cancel;
 };
 
-std::ostream& operator<<(std::ostream& out, const CancelCase& c) { return out << c.name; }
+static std::ostream& operator<<(std::ostream& out, const CancelCase& c) { return out << c.name; }
 
 class Cancel : public testing::TestWithParam<CancelCase> {};
 

@@ -38,6 +38,7 @@ struct Choice {
   std::string exeDir;  // "" when the executable's folder is unknown
   std::string chosen;  // "" when no folder holds resources/
 };
+static void PrintTo(const Choice& c, std::ostream* os) { *os << c.name; }
 
 class DataFolderChoice : public ::testing::TestWithParam<Choice> {};
 
@@ -140,6 +141,7 @@ struct Start {
   std::string workingDir;  // "build", "/", "elsewhere" or "own"
   int status;              // 0 after SIGTERM; exit(-8) 248, exit(-5) 251
 };
+static void PrintTo(const Start& c, std::ostream* os) { *os << c.name; }
 
 class StartedFrom : public ::testing::TestWithParam<Start> {};
 

@@ -101,7 +101,7 @@ struct PrefixCase {
   const char* prefix;
 };
 
-std::ostream& operator<<(std::ostream& out, const PrefixCase& c) { return out << c.name; }
+static std::ostream& operator<<(std::ostream& out, const PrefixCase& c) { return out << c.name; }
 
 class Prefix : public testing::TestWithParam<PrefixCase> {};
 
@@ -220,7 +220,7 @@ struct SoundCase {
   std::vector<int> soundFrames;  // values of e with the typing sound, for TEXT_30
 };
 
-std::ostream& operator<<(std::ostream& out, const SoundCase& c) { return out << c.name; }
+static std::ostream& operator<<(std::ostream& out, const SoundCase& c) { return out << c.name; }
 
 class TypingSound : public testing::TestWithParam<SoundCase> {};
 
@@ -237,7 +237,7 @@ TEST_P(TypingSound, StartsExactlyOnTheFramesWhoseCountGrew) {
   EXPECT_EQ(heard, c.soundFrames);
 }
 
-std::vector<int> sixtyFramesASecond() {
+static std::vector<int> sixtyFramesASecond() {
   // 2 to 6, not 7, 8 to 12, not 13, ... up to 36: five frames in six.
   std::vector<int> frames;
   for (int e = 2; e <= 37; e++) {
@@ -246,7 +246,7 @@ std::vector<int> sixtyFramesASecond() {
   return frames;
 }
 
-std::vector<int> everyFrameUpTo(int last) {
+static std::vector<int> everyFrameUpTo(int last) {
   std::vector<int> frames;
   for (int e = 0; e <= last; e++) frames.push_back(e);
   return frames;
@@ -395,7 +395,7 @@ Coverage coverageOf(SDL_Texture* texture) {
 
 // The rows where a line's glyphs, one pixel taller than the line, meet the
 // next line's: the finished text sums both lines' coverage there.
-bool lineMeetingRow(int y) { return y % TTF_FontLineSkip(fonts["default"][30]) == 0; }
+bool lineMeetingRow(int y) { return y % TTF_FontLineSkip(fonts[FONT_NAME][30]) == 0; }
 
 // Lit pixels, leaving out the rows where lines meet: the same for the same
 // characters wherever lines break.
@@ -415,7 +415,7 @@ struct FinishCase {
   double fps;
 };
 
-std::ostream& operator<<(std::ostream& out, const FinishCase& c) { return out << c.name; }
+static std::ostream& operator<<(std::ostream& out, const FinishCase& c) { return out << c.name; }
 
 class EveryText : public testing::TestWithParam<FinishCase> {};
 
@@ -541,7 +541,7 @@ struct LayoutCase {
   std::vector<size_t> starts;
 };
 
-std::ostream& operator<<(std::ostream& out, const LayoutCase& c) { return out << c.name; }
+static std::ostream& operator<<(std::ostream& out, const LayoutCase& c) { return out << c.name; }
 
 class Layout : public testing::TestWithParam<LayoutCase> {};
 

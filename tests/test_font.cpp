@@ -39,7 +39,7 @@ static std::vector<std::string> shownTexts() {
 TEST(Font, ProvidesEveryCharacterOfEveryShownText) {
   startGame();
   for (int size : {24, 30}) {
-    TTF_Font* font = fonts["default"][size];
+    TTF_Font* font = fonts[FONT_NAME][size];
     ASSERT_NE(font, nullptr);
     for (const std::string& text : shownTexts()) {
       for (Uint32 point : codePoints(text)) {
@@ -52,7 +52,7 @@ TEST(Font, ProvidesEveryCharacterOfEveryShownText) {
 
 TEST(Font, HasTheReplacementCharacterAndPrintableAscii) {
   startGame();
-  TTF_Font* font = fonts["default"][24];
+  TTF_Font* font = fonts[FONT_NAME][24];
   EXPECT_TRUE(TTF_GlyphIsProvided32(font, 0xFFFD));
   for (Uint32 point = 0x20; point < 0x7F; point++) {
     EXPECT_TRUE(TTF_GlyphIsProvided32(font, point)) << "U+" << std::hex << point;

@@ -29,7 +29,7 @@ struct BobCase {
   int still;   // then the frames that leave it (the middle of an odd cycle)
 };
 
-std::ostream& operator<<(std::ostream& out, const BobCase& c) { return out << c.name; }
+static std::ostream& operator<<(std::ostream& out, const BobCase& c) { return out << c.name; }
 
 class EnemyBob : public ::testing::TestWithParam<BobCase> {};
 
@@ -171,6 +171,7 @@ struct MissCase {
   double fps;
   int shownFrames;  // frames that draw the label after the one that raised it
 };
+static void PrintTo(const MissCase& c, std::ostream* os) { *os << c.fps << " fps"; }
 
 class MissLabel : public ::testing::TestWithParam<MissCase> {};
 
@@ -280,6 +281,9 @@ struct BoxCase {
   int turn;
   SDL_Rect box;
 };
+static void PrintTo(const BoxCase& c, std::ostream* os) {
+  *os << "turn " << c.turn << (c.afterPlayersTurn ? " after the player's turn" : "");
+}
 
 class EnemyTurnBox : public ::testing::TestWithParam<BoxCase> {};
 
@@ -349,7 +353,7 @@ static void expectFpsLine(const std::string& text, const std::string& when) {
   int w = 0, h = 0, ew = 0, eh = 0;
   std::vector<Uint32> shown = readTexture(textures["FPS"], w, h);
   SDL_Texture* reference =
-      makeTextTexture(text, fonts["default"][24], SDL_Color{255, 255, 255, 255});
+      makeTextTexture(text, fonts[FONT_NAME][24], SDL_Color{255, 255, 255, 255});
   std::vector<Uint32> expected = readTexture(reference, ew, eh);
   SDL_DestroyTexture(reference);
   EXPECT_EQ(w, ew) << when << ": not \"" << text << "\"";

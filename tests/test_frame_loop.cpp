@@ -18,6 +18,9 @@ struct SleepCase {
   double workMs;
   long long sleepMs;  // -1: no sleep at all
 };
+static void PrintTo(const SleepCase& c, std::ostream* os) {
+  *os << c.fps << " fps, " << c.workMs << " ms of work, sleeps " << c.sleepMs;
+}
 
 class Pacing : public ::testing::TestWithParam<SleepCase> {};
 
@@ -99,6 +102,10 @@ struct RateArgs {
   std::vector<std::string> args;  // after the program name
   double fps;
 };
+static void PrintTo(const RateArgs& c, std::ostream* os) {
+  for (const std::string& arg : c.args) *os << "\"" << arg.substr(0, 20) << "\" ";
+  *os << "-> " << c.fps;
+}
 
 class CommandLineRate : public ::testing::TestWithParam<RateArgs> {};
 
@@ -214,7 +221,7 @@ TEST(FrameLoop, FirstPassSeesFrameZeroAndNoMeasuredRate) {
   int w = 0, h = 0, refW = 0, refH = 0;
   std::vector<Uint32> shown = readTexture(textures["FPS"], w, h);
   SDL_Texture* reference =
-      makeTextTexture("FPS: 0.000", fonts["default"][24], SDL_Color{255, 255, 255, 0});
+      makeTextTexture("FPS: 0.000", fonts[FONT_NAME][24], SDL_Color{255, 255, 255, 0});
   std::vector<Uint32> expected = readTexture(reference, refW, refH);
   SDL_DestroyTexture(reference);
   EXPECT_EQ(w, refW);

@@ -199,7 +199,7 @@ TEST(GameOverScreen, ShowsOnlyTheFpsLineTheMessageAndThePicture) {
   EXPECT_EQ(frameCount - frame, 141);
 
   // The whole message, wrapped in the box's width, in white at 30 points.
-  SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(fonts["default"][30], GAME_OVER_MESSAGE,
+  SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(fonts[FONT_NAME][30], GAME_OVER_MESSAGE,
                                                         {255, 255, 255, 255}, 470);
   SDL_Texture* reference = SDL_CreateTextureFromSurface(renderer, surface);
   SDL_FreeSurface(surface);
@@ -277,7 +277,7 @@ TEST(ChickenSoup, EndsTheBattleOnTheNextFrameAndEnterQuits) {
   startPlayerTurn();
   double probeLength = putProbeUnderGameOverMusic();
   for (SDL_Keycode key : {SDLK_RIGHT, SDLK_RIGHT, SDLK_RETURN, SDLK_RIGHT}) pressKey(key);
-  ASSERT_EQ(inventory[static_cast<size_t>(itemSlot + itemPage * 4 - 5)], "*Chicken Soup");
+  ASSERT_EQ(inventory[static_cast<size_t>(itemIndex(itemPage, itemSlot))], "*Chicken Soup");
 
   int itemFrame = pressKey(SDLK_RETURN);
   EXPECT_EQ(hp, 92.0 - 9999.0);

@@ -329,7 +329,8 @@ const ScriptCase SCRIPTS[] = {
     {"ToTheGameOverAndOut", &TO_GAME_OVER, PHASE_GAME_OVER, 1, true},
 };
 
-std::string scriptCaseName(const testing::TestParamInfo<std::tuple<ScriptCase, double>>& param) {
+static std::string scriptCaseName(
+    const testing::TestParamInfo<std::tuple<ScriptCase, double>>& param) {
   testing::TestParamInfo<double> rate(std::get<1>(param.param), 0);
   return std::string(std::get<0>(param.param).name) + "_" + triedRateName(rate);
 }
@@ -541,7 +542,7 @@ TEST_P(GamepadUnplugged, WithADirectionHeldStopsTheHeart) {
   EXPECT_EQ(heartPos.y, before.y);
 }
 
-std::string heldCaseName(const testing::TestParamInfo<std::tuple<HeldCase, double>>& param) {
+static std::string heldCaseName(const testing::TestParamInfo<std::tuple<HeldCase, double>>& param) {
   testing::TestParamInfo<double> rate(std::get<1>(param.param), 0);
   return std::string(std::get<0>(param.param).name) + "_" + triedRateName(rate);
 }

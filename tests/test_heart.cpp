@@ -110,8 +110,7 @@ struct SpeedCase {
   double fps;
   double speed;
 };
-
-void PrintTo(const SpeedCase& c, std::ostream* out) { *out << c.name; }
+static void PrintTo(const SpeedCase& c, std::ostream* out) { *out << c.name; }
 
 class HeartSpeed : public testing::TestWithParam<SpeedCase> {};
 
@@ -165,7 +164,7 @@ struct DiagonalCase {
   float cornerX, cornerY;  // 0: the low edge, 1: the high edge of the box
 };
 
-void PrintTo(const DiagonalCase& c, std::ostream* out) { *out << c.name; }
+static void PrintTo(const DiagonalCase& c, std::ostream* out) { *out << c.name; }
 
 class HeartDiagonal : public testing::TestWithParam<DiagonalCase> {};
 
@@ -226,7 +225,7 @@ struct OppositeCase {
   float dx, dy;  // the step of the pressed arrow
 };
 
-void PrintTo(const OppositeCase& c, std::ostream* out) { *out << c.name; }
+static void PrintTo(const OppositeCase& c, std::ostream* out) { *out << c.name; }
 
 class HeartOpposite : public testing::TestWithParam<OppositeCase> {};
 
@@ -310,7 +309,7 @@ struct PlaceCase {
   int fromX, fromY;  // hidden: where the heart was drawn on the frame of the last key
 };
 
-void PrintTo(const PlaceCase& c, std::ostream* out) { *out << c.name; }
+static void PrintTo(const PlaceCase& c, std::ostream* out) { *out << c.name; }
 
 class HeartPlaceOnMenu : public testing::TestWithParam<PlaceCase> {};
 
@@ -384,7 +383,7 @@ TEST(HeartPlaceOnMenu, AfterUpFromSlotFourTheHeartMovesOnTheNextFrame) {
 }
 
 // The pixels of one button's place on the last frame, less the heart's place.
-std::vector<Uint32> buttonPixels(int index) {
+static std::vector<Uint32> buttonPixels(int index) {
   const char* const chosen[4] = {"fightbt_1", "actbt_1", "itembt_1", "mercybt_1"};
   int w = 0, h = 0;
   SDL_QueryTexture(textures[chosen[index]], nullptr, nullptr, &w, &h);
@@ -431,7 +430,7 @@ struct LaterTurnCase {
   bool lockTheCursor;
 };
 
-void PrintTo(const LaterTurnCase& c, std::ostream* out) { *out << c.name; }
+static void PrintTo(const LaterTurnCase& c, std::ostream* out) { *out << c.name; }
 
 class HeartLaterEnemyTurn : public testing::TestWithParam<LaterTurnCase> {};
 

@@ -74,7 +74,7 @@ struct MenuRow {
   bool locks;
 };
 
-std::ostream& operator<<(std::ostream& out, const MenuRow& row) { return out << row.name; }
+static std::ostream& operator<<(std::ostream& out, const MenuRow& row) { return out << row.name; }
 
 class InputMenuTable : public testing::TestWithParam<MenuRow> {};
 
@@ -149,7 +149,9 @@ struct QuietState {
   std::vector<SDL_Keycode> keys;
 };
 
-std::ostream& operator<<(std::ostream& out, const QuietState& state) { return out << state.name; }
+static std::ostream& operator<<(std::ostream& out, const QuietState& state) {
+  return out << state.name;
+}
 
 class InputQuietKeys : public testing::TestWithParam<QuietState> {};
 
@@ -177,7 +179,8 @@ TEST_P(InputQuietKeys, ChangeNothingAndPlayNothing) {
 
 const std::vector<SDL_Keycode> NOT_IN_ANY_ROW = {SDLK_KP_ENTER, SDLK_a, SDLK_z, SDLK_SPACE,
                                                  SDLK_BACKSPACE, SDLK_RETURN2};
-std::vector<SDL_Keycode> plus(std::vector<SDL_Keycode> keys, const std::vector<SDL_Keycode>& more) {
+static std::vector<SDL_Keycode> plus(std::vector<SDL_Keycode> keys,
+                                     const std::vector<SDL_Keycode>& more) {
   keys.insert(keys.end(), more.begin(), more.end());
   return keys;
 }
@@ -231,7 +234,7 @@ TEST(InputMenu, EnterOnItemWithNothingLeftIsSilentAndStays) {
 
 // The typewriter's text lies at (187, 325) in the box; the heart and the
 // "*" before it stay left of x 187.
-int whitePixelsInText() {
+static int whitePixelsInText() {
   std::vector<Uint32> screen = readScreen();
   int count = 0;
   for (int y = 325; y < 440; y++) {
@@ -248,7 +251,7 @@ struct CancelCase {
   SDL_Keycode cancel;
 };
 
-void PrintTo(const CancelCase& c, std::ostream* out) { *out << c.name; }
+static void PrintTo(const CancelCase& c, std::ostream* out) { *out << c.name; }
 
 class InputCancelRestartsText : public testing::TestWithParam<CancelCase> {};
 
@@ -409,7 +412,7 @@ TEST(InputEvents, PressAndReleaseInOneFrameAreTakenOnTwoConsecutiveFrames) {
   EXPECT_EQ(heartPos.x, x + 3.0f) << "the key-up on the next frame: no step";
 }
 
-void pushRepeatedKeyDown(SDL_Keycode key) {
+static void pushRepeatedKeyDown(SDL_Keycode key) {
   SDL_Event e{};
   e.type = SDL_KEYDOWN;
   e.key.type = SDL_KEYDOWN;
@@ -553,7 +556,7 @@ TEST(InputUnusedEvents, MouseMovesOverTheWindowDoNotHoldUpAKey) {
   EXPECT_EQ(menuChoice, CHOICE_ACT);
 }
 
-void pushEventOfType(Uint32 type) {
+static void pushEventOfType(Uint32 type) {
   SDL_Event e{};
   e.type = type;
   SDL_PushEvent(&e);
@@ -620,9 +623,11 @@ struct TimerCase {
   int firstPlayerFrame;
 };
 
-void PrintTo(const TimerCase& c, std::ostream* out) { *out << c.fps << " frames per second"; }
+static void PrintTo(const TimerCase& c, std::ostream* out) {
+  *out << c.fps << " frames per second";
+}
 
-std::string timerCaseName(const testing::TestParamInfo<TimerCase>& param) {
+static std::string timerCaseName(const testing::TestParamInfo<TimerCase>& param) {
   return "Fps" + std::to_string(static_cast<int>(param.param.fps * 10));
 }
 
@@ -690,7 +695,7 @@ struct QuitCase {
   int phase;
 };
 
-void PrintTo(const QuitCase& c, std::ostream* out) { *out << c.name; }
+static void PrintTo(const QuitCase& c, std::ostream* out) { *out << c.name; }
 
 class InputCloseWindow : public testing::TestWithParam<QuitCase> {};
 

@@ -62,7 +62,7 @@ TEST(ItemsInventory, StartsWithTheEightItemsInOrderEachWithDescriptionAndLabel) 
     int w = 0, h = 0;
     EXPECT_EQ(SDL_QueryTexture(textures[item.key], nullptr, nullptr, &w, &h), 0) << item.key;
     EXPECT_GT(w, 0) << item.key;
-    EXPECT_EQ(h, TTF_FontHeight(fonts["default"][24])) << item.key << ": one line at 24 points";
+    EXPECT_EQ(h, TTF_FontHeight(fonts[FONT_NAME][24])) << item.key << ": one line at 24 points";
   }
 }
 
@@ -90,7 +90,7 @@ struct EffectCase {
   double speedAfter;  // from 3.0, the speed at 60 frames per second
 };
 
-void PrintTo(const EffectCase& c, std::ostream* out) { *out << c.name; }
+static void PrintTo(const EffectCase& c, std::ostream* out) { *out << c.name; }
 
 class ItemsUseItem : public testing::TestWithParam<EffectCase> {};
 
@@ -172,7 +172,7 @@ struct UseCase {
   double speedAfter;
 };
 
-void PrintTo(const UseCase& c, std::ostream* out) { *out << c.name; }
+static void PrintTo(const UseCase& c, std::ostream* out) { *out << c.name; }
 
 class ItemsUseThroughGrid : public testing::TestWithParam<UseCase> {};
 
@@ -307,7 +307,7 @@ struct CursorCase {
   int pageAfter, slotAfter;
 };
 
-void PrintTo(const CursorCase& c, std::ostream* out) { *out << c.name; }
+static void PrintTo(const CursorCase& c, std::ostream* out) { *out << c.name; }
 
 class ItemsCursor : public testing::TestWithParam<CursorCase> {};
 

@@ -87,6 +87,10 @@ struct RateLine {
   std::vector<std::string> args;
   std::string line;
 };
+static void PrintTo(const RateLine& c, std::ostream* os) {
+  *os << "arguments";
+  for (const std::string& arg : c.args) *os << " " << arg;
+}
 
 class ProcessRate : public ::testing::TestWithParam<RateLine> {};
 
@@ -138,6 +142,9 @@ struct RefusedArgument {
   std::string given;
   std::string echoed;  // as the refusal quotes it
 };
+static void PrintTo(const RefusedArgument& c, std::ostream* os) {
+  *os << (c.echoed.empty() ? "an empty argument" : c.echoed);
+}
 
 class RefusedRate : public ::testing::TestWithParam<RefusedArgument> {};
 
@@ -184,6 +191,7 @@ struct MissingFile {
   bool namedInError; // SDL's error text names the file
   std::string step;  // as the line on standard error names it
 };
+static void PrintTo(const MissingFile& c, std::ostream* os) { *os << c.file; }
 
 const std::string MUSIC = "load the music";
 const std::string SOUND = "load the sound";
@@ -238,6 +246,7 @@ struct FileKind {
   int imagesBefore;
   std::string step;
 };
+static void PrintTo(const FileKind& c, std::ostream* os) { *os << c.name; }
 
 const FileKind FILE_KINDS[] = {
     {"picture", "Sprites/Germany/GermanyR1.png", 174, 20, PICTURE},
@@ -249,6 +258,8 @@ const FileKind FILE_KINDS[] = {
 
 // What is put in the file's place.
 enum class Damage { Missing, Empty, Truncated, RandomBytes, Directory };
+const char* const DAMAGE_NAMES[] = {"Missing", "Empty", "Truncated", "RandomBytes", "Directory"};
+static void PrintTo(Damage how, std::ostream* os) { *os << DAMAGE_NAMES[static_cast<int>(how)]; }
 
 // Where the file is cut: inside the header every kind of file opens with
 // (a RIFF/WAVE header is 44 bytes, an Ogg page header 27, a PNG's signature
@@ -292,8 +303,7 @@ TEST_P(DamagedStartupFile, ExitsWithItsStepsCodeAndNamesTheFile) {
 }
 
 static std::string damagedName(const ::testing::TestParamInfo<DamagedCase>& info) {
-  const char* const names[] = {"Missing", "Empty", "Truncated", "RandomBytes", "Directory"};
-  return std::get<0>(info.param).name + names[static_cast<int>(std::get<1>(info.param))];
+  return std::get<0>(info.param).name + DAMAGE_NAMES[static_cast<int>(std::get<1>(info.param))];
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, DamagedStartupFile,
@@ -337,6 +347,7 @@ struct OversizedPicture {
   std::string step;
   Uint32 width, height;
 };
+static void PrintTo(const OversizedPicture& c, std::ostream* os) { *os << c.name; }
 
 class OversizedStartupPicture : public ::testing::TestWithParam<OversizedPicture> {};
 
@@ -388,6 +399,7 @@ struct MusicAtExit {
   int status;
   int playing;
 };
+static void PrintTo(const MusicAtExit& c, std::ostream* os) { *os << c.file; }
 
 class MusicAtFailure : public ::testing::TestWithParam<MusicAtExit> {};
 
@@ -482,6 +494,7 @@ struct SigtermRate {
   std::string arg;
   std::string setFps;  // the rate line
 };
+static void PrintTo(const SigtermRate& c, std::ostream* os) { *os << c.arg; }
 
 class SigtermAtRate : public ::testing::TestWithParam<SigtermRate> {};
 
@@ -521,6 +534,7 @@ struct SilentCase {
   std::string name;
   Environment environment;  // the audio driver that cannot open, {} for the folder's one
 };
+static void PrintTo(const SilentCase& c, std::ostream* os) { *os << c.name; }
 
 class NoSoundDevice : public ::testing::TestWithParam<SilentCase> {};
 

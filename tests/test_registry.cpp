@@ -149,8 +149,8 @@ TEST(StartupTextures, ImagesHoldThePicturesOfTheirFiles) {
 TEST(StartupTextures, LabelsShowTheirTextsUnderTheirKeys) {
   startGame();
   for (const Label& label : LABELS) {
-    SDL_Surface* surface =
-        TTF_RenderUTF8_Blended(fonts["default"][label.size], label.text, SDL_Color{255, 255, 255, 255});
+    SDL_Surface* surface = TTF_RenderUTF8_Blended(fonts[FONT_NAME][label.size], label.text,
+                                                  SDL_Color{255, 255, 255, 255});
     ASSERT_NE(surface, nullptr) << label.key;
     SDL_Texture* expected = SDL_CreateTextureFromSurface(renderer, surface);
     SDL_FreeSurface(surface);
@@ -459,7 +459,7 @@ TEST(ImageMaker, MissingFileExitsWithItsCodeAndPrintsSdlsError) {
 
 TEST(TextMaker, EmptyTextOrNoFontGivesNullAndTheGameGoesOn) {
   startGame();
-  EXPECT_EQ(makeTextTexture("", fonts["default"][24], SDL_Color{255, 255, 255, 0}), nullptr);
+  EXPECT_EQ(makeTextTexture("", fonts[FONT_NAME][24], SDL_Color{255, 255, 255, 0}), nullptr);
   EXPECT_EQ(makeTextTexture("PAGE   1", nullptr, SDL_Color{255, 255, 255, 0}), nullptr);
   runFrames(3);  // still running
   EXPECT_EQ(frameCount, 3);
@@ -467,8 +467,9 @@ TEST(TextMaker, EmptyTextOrNoFontGivesNullAndTheGameGoesOn) {
 
 TEST(TextMaker, AlphaByteZeroAndFullGiveTheSamePicture) {
   startGame();
-  SDL_Texture* zero = makeTextTexture("92 / 92", fonts["default"][24], SDL_Color{255, 255, 255, 0});
-  SDL_Texture* full = makeTextTexture("92 / 92", fonts["default"][24], SDL_Color{255, 255, 255, 255});
+  SDL_Texture* zero = makeTextTexture("92 / 92", fonts[FONT_NAME][24], SDL_Color{255, 255, 255, 0});
+  SDL_Texture* full =
+      makeTextTexture("92 / 92", fonts[FONT_NAME][24], SDL_Color{255, 255, 255, 255});
   expectSamePicture(zero, full, "92 / 92");
   SDL_DestroyTexture(zero);
   SDL_DestroyTexture(full);

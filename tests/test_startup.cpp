@@ -51,9 +51,9 @@ TEST(StartUp, OpensTheWindowAudioFontsAndTablesAsTheBattleNeeds) {
   EXPECT_EQ(soundChunks.size(), 4u);
 
   ASSERT_EQ(fonts.size(), 1u);
-  ASSERT_EQ(fonts["default"].size(), 2u);
-  EXPECT_EQ(TTF_FontHeight(fonts["default"][24]), 24);
-  EXPECT_EQ(TTF_FontHeight(fonts["default"][30]), 30);
+  ASSERT_EQ(fonts[FONT_NAME].size(), 2u);
+  EXPECT_EQ(TTF_FontHeight(fonts[FONT_NAME][24]), 24);
+  EXPECT_EQ(TTF_FontHeight(fonts[FONT_NAME][30]), 30);
   for (int size = 0; size < 256; size++) {
     EXPECT_EQ(fontSizesWanted[size], size == 24 || size == 30) << size;
   }
@@ -67,6 +67,7 @@ TEST(StartUp, OpensTheWindowAudioFontsAndTablesAsTheBattleNeeds) {
 struct SpeedCase {
   double fps, speed;
 };
+static void PrintTo(const SpeedCase& c, std::ostream* os) { *os << c.fps << " fps"; }
 
 class HeartSpeed : public ::testing::TestWithParam<SpeedCase> {};
 

@@ -34,7 +34,7 @@ bool drawnAt(const std::vector<Uint32>& screen, SDL_Texture* texture, int x, int
 
 // The same text rendered by the test itself: what the number must read.
 SDL_Texture* renderText(const char* text, SDL_Color colour) {
-  SDL_Surface* surface = TTF_RenderUTF8_Blended(fonts["default"][24], text, colour);
+  SDL_Surface* surface = TTF_RenderUTF8_Blended(fonts[FONT_NAME][24], text, colour);
   SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
   SDL_FreeSurface(surface);
   return texture;
@@ -89,7 +89,7 @@ struct DrainCase {
   std::vector<int> drainFrames;  // the frames on which the shown HP fell
 };
 
-std::ostream& operator<<(std::ostream& out, const DrainCase& c) { return out << c.name; }
+static std::ostream& operator<<(std::ostream& out, const DrainCase& c) { return out << c.name; }
 
 class Drain : public testing::TestWithParam<DrainCase> {};
 
@@ -190,7 +190,7 @@ struct BarCase {
   int yellowWidth, magentaEnd;  // magentaEnd: where the KR part stops showing
 };
 
-std::ostream& operator<<(std::ostream& out, const BarCase& c) { return out << c.name; }
+static std::ostream& operator<<(std::ostream& out, const BarCase& c) { return out << c.name; }
 
 class Bar : public testing::TestWithParam<BarCase> {};
 
@@ -243,7 +243,7 @@ struct NumberCase {
   bool pink;
 };
 
-std::ostream& operator<<(std::ostream& out, const NumberCase& c) { return out << c.name; }
+static std::ostream& operator<<(std::ostream& out, const NumberCase& c) { return out << c.name; }
 
 class Number : public testing::TestWithParam<NumberCase> {};
 
@@ -381,7 +381,7 @@ TEST(StatusLine, HealAboveTheMaximumShowsOneFrameUnclamped) {
   ASSERT_EQ(phase, PHASE_PLAYER);
   // ITEM, open the grid, and walk to the Apple (page 2, slot 2).
   for (SDL_Keycode key : {SDLK_RIGHT, SDLK_RIGHT, SDLK_RETURN, SDLK_RIGHT, SDLK_RIGHT, SDLK_RIGHT}) pressKey(key);
-  ASSERT_EQ(inventory[static_cast<size_t>(itemSlot + itemPage * 4 - 5)], "*Apple");
+  ASSERT_EQ(inventory[static_cast<size_t>(itemIndex(itemPage, itemSlot))], "*Apple");
   pressKey(SDLK_RETURN);
   EXPECT_EQ(hp, 92.0 + 9999.0);
   std::vector<Uint32> itemFrame = readScreen();

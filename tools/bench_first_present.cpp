@@ -10,6 +10,9 @@
 
 struct SDL_Renderer;
 
+// SDL's own declaration, which this definition takes the place of.
+extern "C" void SDL_RenderPresent(SDL_Renderer* renderer);
+
 extern "C" void SDL_RenderPresent(SDL_Renderer* renderer) {
   using Present = void (*)(SDL_Renderer*);
   static Present realPresent = reinterpret_cast<Present>(dlsym(RTLD_NEXT, "SDL_RenderPresent"));

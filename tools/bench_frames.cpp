@@ -32,29 +32,29 @@ struct Figures {
 
 std::vector<double> emptyFrameMs;  // every empty frame of the run, all states together
 
-double msSince(uint64_t start) {
+static double msSince(uint64_t start) {
   return static_cast<double>(SDL_GetPerformanceCounter() - start) * 1000.0 /
          static_cast<double>(SDL_GetPerformanceFrequency());
 }
 
-Figures figuresOf(std::vector<double> samples) {
+static Figures figuresOf(std::vector<double> samples) {
   std::sort(samples.begin(), samples.end());
   size_t n = samples.size();
   size_t p99Index = static_cast<size_t>(std::ceil(0.99 * static_cast<double>(n))) - 1;
   return {samples[n / 2], samples[p99Index]};
 }
 
-void discardLog(void*, int, SDL_LogPriority, const char*) {}
+static void discardLog(void*, int, SDL_LogPriority, const char*) {}
 
 // One pass of the frame loop without its pacing. The frame clock is not
 // started, so the pass leaves measuredFps as the benchmark set it.
-void stepFrame() { runPass(); }
+static void stepFrame() { runPass(); }
 
-void stepFrames(int count) {
+static void stepFrames(int count) {
   for (int i = 0; i < count; i++) stepFrame();
 }
 
-void pushKey(Uint32 type, SDL_Keycode key) {
+static void pushKey(Uint32 type, SDL_Keycode key) {
   SDL_Event e{};
   e.type = type;
   e.key.type = type;
@@ -66,14 +66,14 @@ void pushKey(Uint32 type, SDL_Keycode key) {
 }
 
 // A key goes down and up; each event is taken by a frame of its own.
-void pressKey(SDL_Keycode key) {
+static void pressKey(SDL_Keycode key) {
   pushKey(SDL_KEYDOWN, key);
   stepFrame();
   pushKey(SDL_KEYUP, key);
   stepFrame();
 }
 
-void timeEmptyFrame() {
+static void timeEmptyFrame() {
   uint64_t start = SDL_GetPerformanceCounter();
   SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
   SDL_RenderClear(renderer);
@@ -101,13 +101,13 @@ Figures timeState(KeepState keepState) {
 }
 
 // Frames from dialogueStartFrame until the reveal of the whole text is done.
-int revealFrames() {
+static int revealFrames() {
   return static_cast<int>(std::ceil((static_cast<double>(dialogueText.size()) + 1.0) * targetFps / 50.0));
 }
 
 // The reveal starts again from its first byte before it would complete, so
 // that every frame of the state renders text, over all its lengths.
-void keepTyping() {
+static void keepTyping() {
   if (frameCount - dialogueStartFrame >= revealFrames() - 1) dialogueStartFrame = frameCount;
 }
 
@@ -160,7 +160,7 @@ int main() {
   pressKey(SDLK_RETURN);
   pressKey(SDLK_RETURN);
   rows.push_back({"attack bar", false, timeState([] {
-                    if (targetCursorX < 200.0) targetCursorX = 665.0;
+                    if (targetCursorX < 200.0) targetCursorX = CURSOR_START_X;
                   })});
 
   // Enter locks the cursor; the slice shows from half a second to a second

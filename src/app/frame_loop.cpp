@@ -72,14 +72,14 @@ constexpr long long SLEEP_SLICE_MS = 50;
 
 // A quit is waiting in SDL's queue (pumped first: SIGTERM and the window's
 // close button reach the queue there).
-bool quitPending() {
+static bool quitPending() {
   SDL_PumpEvents();
   return SDL_HasEvent(SDL_QUIT) == SDL_TRUE;
 }
 
 // Sleeps the frame's remaining milliseconds, less when a quit is waiting: the
 // frame that takes the quit then comes at once.
-void sleepFrameRest(long long ms) {
+static void sleepFrameRest(long long ms) {
   for (;;) {
     long long slice = std::min(ms, SLEEP_SLICE_MS);
     SDL_Delay(static_cast<Uint32>(slice));
@@ -94,7 +94,8 @@ void startFrameClock() {
   lastCounter = SDL_GetPerformanceCounter();
 }
 
-void takeWholeFrameTime() {
+// The whole frame up to now into frameMs, the next frame's start, measuredFps.
+static void takeWholeFrameTime() {
   frameMs = elapsedMs(SDL_GetPerformanceCounter() - lastCounter, perfFrequency);
   lastCounter = SDL_GetPerformanceCounter();
   measuredFps = 1000.0 / frameMs;

@@ -1,15 +1,9 @@
 // Start-up and the orderly shutdown.
-#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <string>
 
 #include "game.h"
-
-SDL_Window* window = nullptr;
-SDL_Renderer* renderer = nullptr;
-bool fontSizesWanted[256] = {};
-bool audioDeviceOpen = true;
 
 const char* const WINDOW_TITLE = "Kestrune 设计者：Quillon 开发者：Harrow17";
 constexpr int WINDOW_W = 800;
@@ -22,27 +16,10 @@ constexpr int AUDIO_RATE = 22050;
 constexpr int AUDIO_CHANNELS = 2;
 constexpr int AUDIO_CHUNK_SAMPLES = 2048;
 
-// SDL's error text on standard output, as SDL words it, then the exit code.
-void fatalSdlError(int code) {
-  std::printf("%s", SDL_GetError());
-  std::exit(code);
-}
-
-// SDL's error text on standard output as above; then one line on standard
-// error with the step and the file, which SDL's text does not always name
-// (a missing sound gives "Mix_LoadWAV_RW with NULL src"), so that a player
-// knows what to restore.
-void fatalFileError(int code, const char* step, const std::string& path) {
-  std::printf("%s", SDL_GetError());
-  std::fflush(stdout);
-  std::fprintf(stderr, "kestrune: could not %s %s\n", step, path.c_str());
-  std::exit(code);
-}
-
 // With no display to open and no video driver named, SDL settles on a driver
 // that shows nothing (offscreen): the game would run where no one can see or
 // close it. A driver named in SDL_VIDEODRIVER is the user's choice and runs.
-void refuseInvisibleVideo() {
+static void refuseInvisibleVideo() {
   const char* named = SDL_GetHint(SDL_HINT_VIDEODRIVER);
   if (named != nullptr && named[0] != '\0') return;
   const char* driver = SDL_GetCurrentVideoDriver();
@@ -63,7 +40,7 @@ void refuseInvisibleVideo() {
 // may lack WebAudio), the game plays with no device at all: the music and
 // sounds are not loaded (the mixer decodes nothing without a device), their
 // files are only checked.
-void openAudioDevice() {
+static void openAudioDevice() {
   audioDeviceOpen = true;
   if (Mix_OpenAudio(AUDIO_RATE, AUDIO_S16LSB, AUDIO_CHANNELS, AUDIO_CHUNK_SAMPLES) == 0) return;
   std::string reason = SDL_GetError();

@@ -100,6 +100,12 @@ void runWebLoop() {
 // held (they run no game frames) and n game frames at once, so that frames
 // can be compared one by one with the desktop's. (Pausing emscripten's loop
 // instead would end the runtime, which then exits with the game.)
+extern "C" {
+double webFrameCount();
+void webHoldFrames(int held);
+void webRunFrames(int n);
+}
+
 extern "C" EMSCRIPTEN_KEEPALIVE double webFrameCount() { return static_cast<double>(frameCount); }
 
 extern "C" EMSCRIPTEN_KEEPALIVE void webHoldFrames(int held) { framesHeld = held != 0; }

@@ -12,6 +12,7 @@ std::map<std::string, std::map<int, TTF_Font*>> fonts;
 std::map<std::string, Mix_Music*> musicTracks;
 std::map<std::string, Mix_Chunk*> soundChunks;
 std::map<std::string, ScaledCopy> scaledCopies;
+bool fontSizesWanted[256] = {};
 
 // ---------------------------------------------------------------------------
 // The start-up asset table
@@ -34,7 +35,6 @@ const AssetFile SOUND_FILES[] = {
     {"uifont", "resources/Sounds/Voices/uifont.wav"},
 };
 
-const char* const FONT_NAME = "default";
 const char* const FONT_FILE = "resources/Sprites/UI/Fonts/defaultV2.ttf";
 
 const AssetFile IMAGE_FILES[] = {
@@ -119,7 +119,7 @@ void openFonts() {
   }
 }
 
-void makeTextLabels(int first, int end) {
+static void makeTextLabels(int first, int end) {
   for (int i = first; i < end; i++) {
     const TextLabel& label = TEXT_LABELS[i];
     textures[label.key] = makeTextTexture(label.text, fonts[FONT_NAME][label.size], LABEL_WHITE);
@@ -152,7 +152,7 @@ constexpr Uint32 LARGEST_PICTURE_SIDE = 4096;
 constexpr size_t PNG_HEADER_BYTES = 24;
 const Uint8 PNG_SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
-Uint32 bigEndian32(const Uint8* bytes) {
+static Uint32 bigEndian32(const Uint8* bytes) {
   return (Uint32{bytes[0]} << 24) | (Uint32{bytes[1]} << 16) | (Uint32{bytes[2]} << 8) |
          Uint32{bytes[3]};
 }
@@ -160,7 +160,7 @@ Uint32 bigEndian32(const Uint8* bytes) {
 // Ends start-up, as a picture that cannot be loaded does, when the file is a
 // PNG whose header claims a side beyond the limit. A file that cannot be read
 // or is no PNG is left to the decoder, which reports it in its own words.
-void refuseOversizedPicture(const std::string& path, const char* step) {
+static void refuseOversizedPicture(const std::string& path, const char* step) {
   SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
   if (file == nullptr) return;
   Uint8 header[PNG_HEADER_BYTES] = {};
@@ -178,7 +178,7 @@ void refuseOversizedPicture(const std::string& path, const char* step) {
 }
 
 // The row of a locked 32-bit surface, its offset counted in size_t.
-Uint32* pixelRow(SDL_Surface* surface, int y) {
+static Uint32* pixelRow(SDL_Surface* surface, int y) {
   size_t offset = static_cast<size_t>(y) * static_cast<size_t>(surface->pitch);
   return reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + offset);
 }
@@ -189,7 +189,7 @@ Uint32* pixelRow(SDL_Surface* surface, int y) {
 // picture whose every pixel is fully opaque or fully transparent is put in
 // the window's order: it looks the same either way. Returns the surface to
 // use; the one given is freed when it was converted.
-SDL_Surface* inWindowChannelOrder(SDL_Surface* surface) {
+static SDL_Surface* inWindowChannelOrder(SDL_Surface* surface) {
   if (surface->format->format != SDL_PIXELFORMAT_ABGR8888) return surface;
   if (SDL_LockSurface(surface) != 0) return surface;
   bool opaqueOrClear = true;
@@ -258,8 +258,10 @@ SDL_Texture* loadRecolouredTexture(std::string path, SDL_Color colour) {
 }
 
 // Null when nothing could be rendered (an empty text, no font); not reported.
-SDL_Texture* makeTextTexture(std::string text, TTF_Font* font, SDL_Color colour) {
-  SDL_Surface* surface = TTF_RenderUTF8_Blended(font, text.c_str(), colour);
+SDL_Texture* makeTextTexture(std::string text, TTF_Font* font, SDL_Color colour, int wrapWidth) {
+  SDL_Surface* surface = wrapWidth > 0
+                             ? TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), colour, wrapWidth)
+                             : TTF_RenderUTF8_Blended(font, text.c_str(), colour);
   SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
   SDL_FreeSurface(surface);
   return texture;
@@ -289,7 +291,7 @@ void drawStretched(const std::string& key, SDL_Rect rect) {
 // drawn at its own size. For pictures whose pixels are fully opaque or fully
 // transparent, as the enemy's and the target bar's are, that shows exactly
 // the pixels of a scaled draw.
-void rescaleCopy(ScaledCopy& copy, SDL_Texture* picture, int w, int h) {
+static void rescaleCopy(ScaledCopy& copy, SDL_Texture* picture, int w, int h) {
   int roomW = 0, roomH = 0;
   SDL_QueryTexture(copy.texture, nullptr, nullptr, &roomW, &roomH);
   if (w > roomW || h > roomH) {

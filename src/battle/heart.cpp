@@ -4,7 +4,7 @@
 const SDL_FPoint HIDDEN{-100.0f, -100.0f};           // off-screen
 const SDL_FPoint LABEL_SPOT{155.0f, 330.0f};         // before a one-line command label
 const SDL_FPoint ENEMY_TURN_START{394.0f, 366.0f};   // inside the enemy-turn box
-const SDL_FPoint ITEM_SLOT_SPOTS[4] = {              // 30 px left of each item label
+const SDL_FPoint ITEM_SLOT_SPOTS[ITEMS_PER_PAGE] = {  // 30 px left of each item label
     {165.0f, 345.0f}, {400.0f, 345.0f}, {165.0f, 375.0f}, {400.0f, 375.0f}};
 
 void fillOppositeKeys() {
@@ -14,11 +14,14 @@ void fillOppositeKeys() {
   oppositeKey[SDLK_LEFT] = SDLK_RIGHT;
 }
 
-// On the chosen button (10 px right of and 12 px below its corner), on the
-// open screen's entry, or out of sight while an attack or an item's
-// description runs.
+// Where the heart sits on a button, from the button's corner.
+constexpr int ON_BUTTON_DX = 10, ON_BUTTON_DY = 12;
+
+// On the chosen button, on the open screen's entry, or out of sight while an
+// attack or an item's description runs.
 void placeHeartOnMenu() {
-  heartPos = {static_cast<float>(147 + 140 * (menuChoice - 1)), 512.0f};
+  int x = BUTTONS_X + BUTTON_SPACING * (menuChoice - 1) + ON_BUTTON_DX;
+  heartPos = {static_cast<float>(x), static_cast<float>(BUTTONS_Y + ON_BUTTON_DY)};
   bool item = menuChoice == CHOICE_ITEM;
   if (subState == SUB_SCREEN) heartPos = item ? ITEM_SLOT_SPOTS[itemSlot - 1] : LABEL_SPOT;
   if (subState == SUB_ACTION && (item || menuChoice == CHOICE_FIGHT)) heartPos = HIDDEN;

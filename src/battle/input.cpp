@@ -34,16 +34,16 @@ constexpr EventTypeRange IGNORED_EVENT_TYPES[] = {
 constexpr int KEY_ENTER = SDLK_RETURN;  // 13; the keypad's Enter does nothing
 constexpr double FIRST_TURN_SECONDS = 2.0;
 
-bool isCancel(int key) { return key == SDLK_x || key == SDLK_ESCAPE; }
+static bool isCancel(int key) { return key == SDLK_x || key == SDLK_ESCAPE; }
 
 // The text in the box starts revealing again from its first byte.
-void restartText() { dialogueStartFrame = frameCount; }
+static void restartText() { dialogueStartFrame = frameCount; }
 
 // Use the item under the cursor: its description shows, its effect applies,
 // it leaves the inventory, and the cursor goes back to the first slot.
-void useItemUnderCursor() {
+static void useItemUnderCursor() {
   playSound("menuconfirm");
-  int index = itemSlot + itemPage * 4 - 5;
+  int index = itemIndex(itemPage, itemSlot);
   dialogueText = itemDescriptions[inventory[index]];
   useItem(inventory[index]);
   subState = SUB_ACTION;
@@ -55,7 +55,7 @@ void useItemUnderCursor() {
 
 // Choosing a command: Left and Right go round the four buttons, Enter opens
 // the chosen one (ITEM only while something is left to use).
-void handleCommandKey(int key) {
+static void handleCommandKey(int key) {
   if (key == SDLK_RIGHT || key == SDLK_LEFT) {
     menuChoice = key == SDLK_RIGHT ? menuChoice % 4 + 1 : (menuChoice + 2) % 4 + 1;
     playSound("menumove");
@@ -66,7 +66,7 @@ void handleCommandKey(int key) {
 }
 
 // A command's screen is open. Every screen closes on X or Escape.
-void handleScreenKey(int key) {
+static void handleScreenKey(int key) {
   if (isCancel(key)) {
     subState = SUB_CHOOSING;
     restartText();
@@ -99,7 +99,7 @@ void handleScreenKey(int key) {
 
 // A command's action runs: Enter stops the attack cursor once, or leaves an
 // item's description and hands the turn to the enemy.
-void handleActionKey(int key) {
+static void handleActionKey(int key) {
   if (key != KEY_ENTER) return;
   if (menuChoice == CHOICE_FIGHT && !attackLocked) {
     attackLocked = true;
@@ -112,7 +112,7 @@ void handleActionKey(int key) {
   }
 }
 
-void handleMenuKey(int key) {
+static void handleMenuKey(int key) {
   if (subState == SUB_CHOOSING) {
     handleCommandKey(key);
   } else if (subState == SUB_SCREEN) {
@@ -142,7 +142,7 @@ void ignoreUnusedEventTypes() {
 // event is passed over and does not use up the frame. A controller's event is
 // taken as the key event it stands for; one that stands for none, and every
 // raw joystick event, is passed over the same way.
-bool takeFrameEvent() {
+static bool takeFrameEvent() {
   SDL_PumpEvents();
   if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_QUIT, SDL_QUIT) == 1) return true;
   SDL_Event next;

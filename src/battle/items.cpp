@@ -43,9 +43,10 @@ void useItem(std::string itemKey) {
   }
 }
 
-// Slot 1 top left, 2 top right, 3 bottom left, 4 bottom right; four to a page.
+int itemIndex(int page, int slot) { return ITEMS_PER_PAGE * (page - 1) + slot - 1; }
+
 bool slotHoldsItem(int page, int slot) {
-  return 4 * (page - 1) + slot - 1 < static_cast<int>(inventory.size());
+  return itemIndex(page, slot) < static_cast<int>(inventory.size());
 }
 
 // Arrow keys in the open grid. Up and Down stay on the page; Left and Right

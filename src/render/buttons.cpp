@@ -4,7 +4,6 @@
 // In menuChoice order: FIGHT, ACT, ITEM, MERCY.
 const char* const PLAIN_BUTTONS[4] = {"fightbt_0", "actbt_0", "itembt_0", "mercybt_0"};
 const char* const HIGHLIGHTED_BUTTONS[4] = {"fightbt_1", "actbt_1", "itembt_1", "mercybt_1"};
-constexpr int BUTTONS_X = 137, BUTTONS_Y = 500, BUTTON_SPACING = 140;
 
 // The chosen button is highlighted for the whole player's turn, whatever its
 // screen shows. The size is queried into values of its own: queryW and

@@ -14,6 +14,14 @@ constexpr int FPS_REBUILD_FRAMES = 20;
 // which it draws fully opaque.
 constexpr SDL_Color FPS_WHITE{255, 255, 255, 0};
 
+// The frame's own parts, drawn in this order by runFrame.
+static void drawEnemy();
+static void drawMissLabel();
+static void placeBattleBox();
+static void drawBattleBox();
+static void drawHeart();
+static void drawFpsOverlay();
+
 void runFrame() {
   if (hp <= 0) enterGameOver();  // NaN is not dead
   updateHp();
@@ -52,21 +60,21 @@ void moveEnemyBob() {
   if (twiceFrame > cycle) enemyBob -= step;
 }
 
-void drawEnemy() {
+static void drawEnemy() {
   if (enemyShown != 1 || phase == PHASE_GAME_OVER) return;
   drawScaled("GermanyR1",
              {325, truncToInt(70.0 + enemyBob), 150, truncToInt(150.0 - enemyBob)});
 }
 
 // Shown above the enemy for half a second after a missed attack.
-void drawMissLabel() {
+static void drawMissLabel() {
   if (!missShown) return;
   if (static_cast<double>(frameCount - missFrame) > targetFps / 2.0) missShown = false;
   drawNatural("miss", 335, 80);
 }
 
 // The wide box holds the menu; the enemy's first turns use the small box.
-void placeBattleBox() {
+static void placeBattleBox() {
   if (phase == PHASE_PLAYER) {
     battleBox = MENU_BOX;
   } else if (enemyShown == 1 && turn >= 1 && turn <= 3) {
@@ -77,7 +85,7 @@ void placeBattleBox() {
 // A white border 5 pixels wide around a black interior. The border is filled
 // as its four sides: the same pixels as filling the whole outer rectangle
 // white under the black interior, without writing the interior twice.
-void drawBattleBox() {
+static void drawBattleBox() {
   const SDL_Rect& in = battleBox;
   int outerW = in.w + 2 * BOX_BORDER;
   fillRect({in.x - BOX_BORDER, in.y - BOX_BORDER, outerW, BOX_BORDER}, WHITE);  // top
@@ -87,22 +95,20 @@ void drawBattleBox() {
   fillRect(in, BLACK);
 }
 
-void drawHeart() {
+static void drawHeart() {
   if (heartShown != 1) return;
   drawNatural("RedHeart", truncToInt(static_cast<double>(heartPos.x)),
               truncToInt(static_cast<double>(heartPos.y)));
 }
 
 // Rebuilt every 20 frames from the rate measured on the pass before.
-void drawFpsOverlay() {
+static void drawFpsOverlay() {
   if (frameCount % FPS_REBUILD_FRAMES == 0) {
     SDL_Texture*& fps = textures["FPS"];
     SDL_DestroyTexture(fps);
     char text[64];
     std::snprintf(text, sizeof text, "FPS: %.3lf", measuredFps);
-    SDL_Surface* surface = TTF_RenderUTF8_Blended(fonts["default"][24], text, FPS_WHITE);
-    fps = SDL_CreateTextureFromSurface(renderer, surface);
-    SDL_FreeSurface(surface);
+    fps = makeTextTexture(text, fonts[FONT_NAME][24], FPS_WHITE);
   }
   drawNatural("FPS", 0, 0);
 }

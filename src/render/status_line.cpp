@@ -28,7 +28,7 @@ void updateHp() {
 }
 
 // "HP-92-white" and a line break: the number as a stream writes a double.
-std::string hpTextureKey(double shown, bool pink) {
+static std::string hpTextureKey(double shown, bool pink) {
   std::ostringstream key;
   key << "HP-" << std::ceil(shown) << "-" << (pink ? "pink" : "white") << "\n";
   return key.str();
@@ -39,7 +39,7 @@ constexpr int BAR_X = 345, BAR_Y = 464, BAR_H = 20;
 // The bar from its left end to an HP amount; nothing for an amount of 0 or
 // less (as on the frame an item takes HP there), since a fill of negative
 // width has no defined picture.
-void fillBarPart(double amount, SDL_Color colour) {
+static void fillBarPart(double amount, SDL_Color colour) {
   int width = truncToInt(amount * BAR_PIXELS / MAX_HP);
   if (width > 0) fillRect({BAR_X, BAR_Y, width, BAR_H}, colour);
 }
@@ -54,7 +54,7 @@ void drawStatusLine() {
   drawNatural("spr_hpname_0", x, 470);
   x += queryW + 10;
 
-  fillRect({BAR_X, BAR_Y, 100, BAR_H}, BAR_BACK);
+  fillRect({BAR_X, BAR_Y, truncToInt(BAR_PIXELS), BAR_H}, BAR_BACK);
   fillBarPart(shownHp, KR_MAGENTA);
   fillBarPart(hp, HP_YELLOW);
   x = truncToInt(x + (std::fmax(shownHp * BAR_PIXELS / MAX_HP, BAR_PIXELS) + 20.0));
@@ -67,8 +67,8 @@ void drawStatusLine() {
   SDL_Texture*& number = textures[key];
   if (number == nullptr) {
     char text[32];
-    std::snprintf(text, sizeof text, "%d / 92", truncToInt(std::ceil(shownHp)));
-    number = makeTextTexture(text, fonts["default"][24], pink ? NUMBER_PINK : NUMBER_WHITE);
+    std::snprintf(text, sizeof text, "%d / %d", truncToInt(std::ceil(shownHp)), truncToInt(MAX_HP));
+    number = makeTextTexture(text, fonts[FONT_NAME][24], pink ? NUMBER_PINK : NUMBER_WHITE);
   }
   drawNatural(key, x, 460);
 }

@@ -9,7 +9,9 @@ constexpr int WRAP_WIDTH = 470;
 constexpr SDL_Color TEXT_WHITE{255, 255, 255, 255};
 
 // The length in bytes of the UTF-8 character that begins with this byte.
-size_t utf8Length(unsigned char lead) { return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1; }
+static size_t utf8Length(unsigned char lead) {
+  return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+}
 
 // The first byteCount bytes of the text, less a last character that the cut
 // left incomplete: the renderer would draw each of its stray bytes as a box.
@@ -24,7 +26,7 @@ std::string completeUtf8Prefix(const std::string& text, int byteCount) {
 
 // The count of bytes revealed e frames into the text; a negative frame rate
 // reveals nothing.
-int revealedBytes(int64_t elapsed) {
+static int revealedBytes(int64_t elapsed) {
   double perFrame = BYTES_PER_SECOND / targetFps;
   if (perFrame < 0.0) perFrame = 0.0;
   return truncToInt(perFrame * static_cast<double>(elapsed));
@@ -32,7 +34,7 @@ int revealedBytes(int64_t elapsed) {
 
 // The characters after which the renderer may end a line; '\n' and '\r' also
 // end one wherever they stand.
-bool breaksLine(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+static bool breaksLine(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // Where each line after the first begins (byte offsets) when the renderer
 // wraps the whole text: it takes as many characters as fit in the wrap
@@ -43,7 +45,7 @@ std::vector<size_t> wrappedLineStarts(const std::string& text) {
   size_t start = 0;
   while (start < text.size()) {
     int width = 0, fitting = 0;
-    TTF_MeasureUTF8(fonts["default"][30], text.c_str() + start, WRAP_WIDTH, &width, &fitting);
+    TTF_MeasureUTF8(fonts[FONT_NAME][30], text.c_str() + start, WRAP_WIDTH, &width, &fitting);
     size_t end = start, afterBreak = std::string::npos;
     for (int characters = 0; end < text.size() && characters < std::max(fitting, 1); characters++) {
       char c = text[end];
@@ -65,7 +67,7 @@ std::vector<size_t> wrappedLineStarts(const std::string& text) {
 // whole text cuts inside a word is cut there in the prefix too.
 // The whole text's lines are measured anew on each frame that types (a
 // few measurements of at most three lines), so nothing is kept between texts.
-std::string laidOutPrefix(const std::string& text, int byteCount) {
+static std::string laidOutPrefix(const std::string& text, int byteCount) {
   std::string prefix = completeUtf8Prefix(text, byteCount);
   if (prefix.size() == text.size()) return prefix;  // wrapped by the renderer as it is
   for (size_t start : wrappedLineStarts(text)) {
@@ -92,10 +94,7 @@ void drawDialogue() {
     SDL_Texture*& text = textures["TempMenuText"];
     SDL_DestroyTexture(text);
     std::string prefix = laidOutPrefix(dialogueText, count);
-    SDL_Surface* surface =
-        TTF_RenderUTF8_Blended_Wrapped(fonts["default"][30], prefix.c_str(), TEXT_WHITE, WRAP_WIDTH);
-    text = SDL_CreateTextureFromSurface(renderer, surface);
-    SDL_FreeSurface(surface);
+    text = makeTextTexture(prefix, fonts[FONT_NAME][30], TEXT_WHITE, WRAP_WIDTH);
   }
   drawNatural("*Text", 155, 325);
   drawNatural("TempMenuText", 187, 325);

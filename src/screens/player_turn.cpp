@@ -20,7 +20,13 @@ const double SLICE_BOUNDS[7] = {0.5,  0.5833333333333334, 0.6666666666666666, 0.
                                 0.8333333333333333, 0.9166666666666667, 1.0};
 const char* const SLICE_PICTURES[6] = {"spr_slice_o_0", "spr_slice_o_1", "spr_slice_o_2",
                                        "spr_slice_o_3", "spr_slice_o_4", "spr_slice_o_5"};
-const SDL_Point ITEM_SLOT_CORNERS[4] = {{195, 337}, {430, 337}, {195, 370}, {430, 370}};
+const SDL_Point ITEM_SLOT_CORNERS[ITEMS_PER_PAGE] = {
+    {195, 337}, {430, 337}, {195, 370}, {430, 370}};
+
+// The screens runPlayerTurnScreens chooses from.
+static void drawCommandLabel(const std::string& key);
+static void drawItemPage();
+static void runAttackBar();
 
 void runPlayerTurnScreens() {
   bool itemUsed = menuChoice == CHOICE_ITEM && subState == SUB_ACTION;
@@ -34,12 +40,12 @@ void runPlayerTurnScreens() {
   if (menuChoice == CHOICE_FIGHT && subState == SUB_ACTION) runAttackBar();
 }
 
-void drawCommandLabel(const std::string& key) { drawNatural(key, LABEL_X, LABEL_Y); }
+static void drawCommandLabel(const std::string& key) { drawNatural(key, LABEL_X, LABEL_Y); }
 
-void drawItemPage() {
+static void drawItemPage() {
   drawNatural(itemPage == 1 ? "PAGE   1" : "PAGE   2", 464, 402);
-  for (int slot = 1; slot <= 4; slot++) {
-    int index = slot + itemPage * 4 - 5;
+  for (int slot = 1; slot <= ITEMS_PER_PAGE; slot++) {
+    int index = itemIndex(itemPage, slot);
     if (index >= static_cast<int>(inventory.size())) continue;
     drawNatural(inventory[index], ITEM_SLOT_CORNERS[slot - 1].x, ITEM_SLOT_CORNERS[slot - 1].y);
   }
@@ -47,7 +53,7 @@ void drawItemPage() {
 
 // Either way the attack ends, the enemy's turn comes with a new flavour text,
 // and the heart starts it in the box on the next frame.
-void endAttack() {
+static void endAttack() {
   dialogueText = flavourTexts[std::rand() % static_cast<int>(flavourTexts.size())];
   subState = SUB_CHOOSING;
   phase = PHASE_ENEMY;
@@ -58,13 +64,13 @@ void endAttack() {
 }
 
 // The stopped cursor blinks with the frame counter, about three times a second.
-const char* blinkingCursor() {
+static const char* blinkingCursor() {
   double frames = targetFps * BLINK_FACTOR;
   int remainder = static_cast<int>(frameCount % periodFrames(frames));
   return remainder < frames * 0.5 ? "spr_targetchoice_0" : "spr_targetchoice_1";
 }
 
-void drawSlicePicture(double sinceLock) {
+static void drawSlicePicture(double sinceLock) {
   for (int k = 0; k < 6; k++) {
     if (sinceLock > targetFps * SLICE_BOUNDS[k] && sinceLock <= targetFps * SLICE_BOUNDS[k + 1]) {
       SDL_QueryTexture(textures["spr_slice_o_0"], nullptr, nullptr, &queryW, &queryH);
@@ -76,7 +82,7 @@ void drawSlicePicture(double sinceLock) {
 // The cursor slides right to left over the target bar until Enter stops it;
 // half a second later the slice plays, a second after the lock the attack
 // ends. A cursor that runs off the left end misses.
-void runAttackBar() {
+static void runAttackBar() {
   if (!attackLocked) targetCursorX -= CURSOR_PIXELS_PER_60_FRAMES / targetFps * 60.0;
   if (targetCursorX < MISS_LINE_X) {
     endAttack();
