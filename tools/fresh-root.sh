@@ -72,6 +72,9 @@ trap cleanup EXIT
 trap 'exit 130' INT TERM
 
 # --- The pristine root, made once --------------------------------------------
+# (one run at a time makes it: another CI run may be starting too)
+exec 9> "$cache/lock"
+flock 9
 if [ ! -f "$pristine" ]; then
   say "Making the minimal root ($SUITE, $VARIANT, with $INCLUDE)"
   rm -rf "$cache"/root-*.tar "$cache"/making-*.tar  # an older key's root, an interrupted one
@@ -79,6 +82,7 @@ if [ ! -f "$pristine" ]; then
   mmdebstrap --quiet --variant="$VARIANT" --include="$INCLUDE" "$SUITE" "$cache/making-$key.tar" "$sources"
   mv "$cache/making-$key.tar" "$pristine"
 fi
+flock -u 9
 echo "minimal root: $pristine ($(du -m "$pristine" | cut -f1) MB)"
 git -C "$top" bundle create -q "$runs/kestrune.bundle" HEAD
 
