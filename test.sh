@@ -6,9 +6,9 @@ set -euo pipefail
 cd "$(dirname "$0")"
 bash tools/install-deps.sh test
 build=${BUILD_DIR:-build}
-# shellcheck disable=SC2086  # CMAKE_ARGS is a list of options
+read -ra cmake_args <<< "${CMAKE_ARGS:-}"  # options separated by spaces
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRUNE_TESTS=ON -DKESTRUNE_TOOLS=ON \
-  ${CMAKE_ARGS:-} > /dev/null
+  "${cmake_args[@]}" > /dev/null
 cmake --build "$build" -j "$(nproc)"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 ctest --test-dir "$build" --output-on-failure --no-tests=error -j "$(nproc)" --timeout 300

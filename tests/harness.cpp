@@ -17,7 +17,7 @@ static void captureLog(void*, int, SDL_LogPriority, const char* message) {
 // that the leak checker sees only what the game itself fails to release; the
 // rate goes back to the command line's default and the battle to its starting
 // values, so that the next test of the program starts as in a process of its
-// own. (After shutdownGame SDL is no longer initialised.)
+// own. (After shutdownGame SDL is not initialised.)
 static void endRunningGame() {
   if (renderer != nullptr && SDL_WasInit(SDL_INIT_EVERYTHING) != 0) shutdownGame();
   targetFps = 60.0;

@@ -20,6 +20,7 @@ tmp=$(mktemp -d)
 # player's uninstall reads: keep the one that was there.
 manifest=$build/install_manifest.txt
 [ ! -f "$manifest" ] || cp -p "$manifest" "$tmp/manifest"
+# shellcheck disable=SC2317  # run by the trap below
 restore() {
   if [ -f "$tmp/manifest" ]; then cp -p "$tmp/manifest" "$manifest"; else rm -f "$manifest"; fi
   rm -rf "$tmp"
@@ -87,8 +88,8 @@ check_tree() {
   cmp -s "$root/LICENSE" "$share/doc/kestrune/LICENSE" || fail "$what: no LICENSE in share/doc/kestrune"
   cmp -s "$root/resources/Sprites/UI/Fonts/OFL.txt" "$share/doc/kestrune/OFL.txt" ||
     fail "$what: no font licence in share/doc/kestrune"
-  grep -q '^License: Expat$' "$share/doc/kestrune/copyright" &&
-    grep -q '^License: OFL-1.1$' "$share/doc/kestrune/copyright" ||
+  { grep -q '^License: Expat$' "$share/doc/kestrune/copyright" &&
+    grep -q '^License: OFL-1.1$' "$share/doc/kestrune/copyright"; } ||
     fail "$what: share/doc/kestrune/copyright lacks a licence"
 
   local desktop=$share/applications/$APP_ID.desktop
@@ -111,7 +112,7 @@ check_tree() {
     fail "$what: appstreamcli validate: $(cat "$tmp/validate")"
   grep -q "<launchable type=\"desktop-id\">$APP_ID.desktop</launchable>" "$metainfo" ||
     fail "$what: the metainfo does not launch the desktop entry"
-  [ "$(grep -c '<image>https://' "$metainfo")" -eq "$(ls "$root/docs/screenshots" | wc -l)" ] ||
+  [ "$(grep -c '<image>https://' "$metainfo")" -eq "$(find "$root/docs/screenshots" -mindepth 1 -maxdepth 1 | wc -l)" ] ||
     fail "$what: the metainfo does not show every screenshot of the README"
   echo "install_tree: $what: files in place, desktop-file-validate and appstreamcli validate pass"
 }

@@ -449,7 +449,7 @@ INSTANTIATE_TEST_SUITE_P(Rates, EveryText,
                                          FinishCase{"OneFortyFour", 144}),
                          caseName<FinishCase>);
 
-// At 60 a 30-byte text renders up to e = 37 and no more, as before; at 25 a
+// At 60 a 30-byte text renders up to e = 37 and no more (the table above); at 25 a
 // 31-byte one shows 30 bytes at e = 15 and r = 32 at e = 16 passes L + 1:
 // e = 16 still renders (the whole text, with its typing sound), e = 17 not.
 TEST(EveryTextFinishes, RendersOneFrameMoreOnlyWhenTheFrameBeforeShowedAPart) {

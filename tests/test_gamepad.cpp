@@ -572,7 +572,7 @@ TEST(GamepadUnplugged, ARemovalWithoutItsReleasesStillStopsTheHeart) {
   takePadEvents();
   EXPECT_FALSE(anyArrowHeld());
   EXPECT_TRUE(pads.empty());
-  // The pad itself goes afterwards: its releases name a controller no longer open.
+  // The pad itself goes afterwards: its releases name a controller that is closed.
   unplugPad(pad);
   SDL_PumpEvents();
   EXPECT_GT(queuedEvents(), 0);

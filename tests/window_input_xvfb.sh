@@ -14,7 +14,7 @@ work=$(mktemp -d)
 mover=
 trap '[ -n "$mover" ] && kill $mover 2>/dev/null; kill $XVFB_PID 2>/dev/null; rm -rf "$work"' EXIT
 
-cd "$top"
+cd "$top" || exit 1
 SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$exe" > "$work/out" 2> "$work/err" &
 game=$!
 failures=0
@@ -39,14 +39,14 @@ pixel_while_moving() {
 # Moves the pointer to and fro over the window, 200 moves to one xdotool run,
 # with a click and a wheel turn between runs, for at most 30 s.
 start_mover() {
-  local moves="" i
+  local moves=() i
   for i in $(seq 0 99); do
-    moves="$moves mousemove $((250 + i * 4)) $((200 + i * 3)) mousemove $((650 - i * 4)) $((500 - i * 2))"
+    moves+=(mousemove $((250 + i * 4)) $((200 + i * 3)) mousemove $((650 - i * 4)) $((500 - i * 2)))
   done
   (
     end=$((SECONDS + 30))
     while [ $SECONDS -lt $end ]; do
-      xdotool $moves click 1 click 4
+      xdotool "${moves[@]}" click 1 click 4
     done
   ) &
   mover=$!

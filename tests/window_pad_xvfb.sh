@@ -7,7 +7,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 tests=${1:?usage: window_pad_xvfb.sh path/to/test_gamepad}
 . "$top/tools/xvfb-lib.sh"
 start_xvfb || exit 1
-cd "$top"
+cd "$top" || exit 1
 out=$(SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$tests" \
   --gtest_filter='GamepadFocusOnX11.*' 2>&1)
 status=$?

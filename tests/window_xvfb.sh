@@ -9,7 +9,7 @@ start_xvfb || exit 1
 work=$(mktemp -d)
 trap 'kill $XVFB_PID 2>/dev/null; rm -rf "$work"' EXIT
 
-cd "$top"
+cd "$top" || exit 1
 SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$exe" > "$work/out" 2> "$work/err" &
 game=$!
 failures=0

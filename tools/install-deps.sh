@@ -16,6 +16,8 @@ test=("${build[@]}" libgtest-dev python3 python3-pil python3-numpy fonttools vor
 # and appstreamcli (appstream); the window test reads the window's
 # properties with xprop (x11-utils); the manual page is shown by man (man-db).
 test+=(dpkg-dev file lintian desktop-file-utils appstream man-db)
+# Every shell script is checked with shellcheck (tools/check-scripts.sh).
+test+=(shellcheck)
 # xdpyinfo (x11-utils) tells when Xvfb is up; import (imagemagick) reads pixels.
 bench=("${build[@]}" xvfb x11-utils xdotool imagemagick procps)
 # The Debian package: dpkg-buildflags and dpkg-shlibdeps (dpkg-dev); CPack

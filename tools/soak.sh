@@ -41,7 +41,7 @@ SDL_VIDEODRIVER=$video SDL_AUDIODRIVER=dummy "$build/kestrune" "$rate" > "$work/
 game_pid=$!
 
 alive() { kill -0 "$game_pid" 2> /dev/null; }
-press() { [ "$video" = x11 ] && alive && xdotool key "$@" && sleep 0.25 || true; }
+press() { if [ "$video" = x11 ] && alive && xdotool key "$@"; then sleep 0.25; fi; }
 
 # The opening enemy turn runs two seconds; then the commands, FIGHT last.
 if [ "$video" = x11 ]; then
@@ -69,7 +69,7 @@ sample() {
   local elapsed
   elapsed=$(awk -v s="$(($(date +%s) - start))" 'BEGIN { printf "%.1f", s / 60 }')
   table+="
-| $elapsed | $(field "$game_pid" VmRSS) | $(field "$game_pid" VmHWM) | $(ls "/proc/$game_pid/fd" | wc -l) | $(field "$game_pid" Threads) |"
+| $elapsed | $(field "$game_pid" VmRSS) | $(field "$game_pid" VmHWM) | $(find "/proc/$game_pid/fd" -mindepth 1 -maxdepth 1 | wc -l) | $(field "$game_pid" Threads) |"
 }
 sample
 next=$((start + interval))

@@ -1,3 +1,4 @@
+#!/usr/bin/env bash
 # Shared by the window test, the screenshots and the benchmark: a private X
 # server and helpers to look at what the game's window shows.
 
@@ -40,5 +41,5 @@ screen_pixel() {
 
 # Window pixels to screen pixels: with no window manager the centred
 # 800 x 600 window stands at (112, 84) on the 1024 x 768 screen.
-WINDOW_X=112
-WINDOW_Y=84
+# shellcheck disable=SC2034  # read by the scripts that source this file
+WINDOW_X=112 WINDOW_Y=84

@@ -54,7 +54,8 @@ void enterDataFolder() {
   fs::path exeDir = executableFolder();
   fs::path folder = chooseDataFolder(workingDir, exeDir);
   if (folder.empty()) {
-    // Start-up goes on and fails at its first file, as it always has.
+    // Start-up goes on here and stops at its first file, with that file's
+    // exit code and line after this one.
     std::string looked;
     for (const fs::path& candidate : dataFolderCandidates(workingDir, exeDir)) {
       looked += (looked.empty() ? "" : ", ") + utf8Of(candidate);

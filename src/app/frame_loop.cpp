@@ -51,7 +51,9 @@ void readTargetFps(int argc, char* argv[]) {
 
 double frameBudgetMs() { return 1000.0 / targetFps; }
 
-// Milliseconds of a tick difference, in single precision as the clock always had.
+// Milliseconds of a tick difference, worked out in single precision (the ticks
+// and the frequency as floats, the ticks times 1000 over the frequency): the
+// frame times and the FPS line carry that rounding.
 double elapsedMs(uint64_t ticks, uint64_t frequency) {
   return static_cast<double>(static_cast<float>(ticks) * 1000.0f / static_cast<float>(frequency));
 }

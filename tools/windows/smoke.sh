@@ -42,8 +42,7 @@ find_window() {
 window_pixel() { screen_pixel $((win_x + $1)) $((win_y + $2)); }
 # Waits up to 10 seconds for a window pixel to take a colour.
 wait_pixel() {  # x, y, r,g,b
-  local tries
-  for tries in $(seq 100); do
+  for _ in $(seq 100); do
     [ "$(window_pixel "$1" "$2")" = "$3" ] && return 0
     sleep 0.1
   done
@@ -59,8 +58,7 @@ differing_pixels() {  # two pictures: the number of pixels that differ
 # Waits up to 30 seconds for the game to end; sets status to its exit
 # status, or to "timeout" (and kills it).
 wait_exit() {
-  local tries
-  for tries in $(seq 300); do
+  for _ in $(seq 300); do
     if ! kill -0 "$game" 2> /dev/null; then
       wait "$game"
       status=$?
@@ -210,7 +208,7 @@ rm "$HOME/.asoundrc"
 (cd "$work/unpacked/$name" && exec wine kestrune.exe > "$work/silent.out" 2> "$work/silent.err") &
 game=$!
 outcome=timeout
-for tries in $(seq 300); do
+for _ in $(seq 300); do
   kill -0 "$game" 2> /dev/null || { wait "$game"; outcome="exit $?"; break; }
   window=$(xdotool search --onlyvisible --name "^Kestrune" 2> /dev/null | head -n 1)
   [ -n "$window" ] && { outcome=window; break; }

@@ -1,9 +1,11 @@
+#!/usr/bin/env bash
 # Shared by the Windows smoke run and the unit tests: a private Wine, with an
 # X server, a Wine prefix and a home of its own in a fresh folder ($work),
 # all stopped and removed on exit. Needs $top, the repository's root.
 
 start_private_wine() {
-  . "$top/tools/xvfb-lib.sh"
+  # shellcheck source=tools/xvfb-lib.sh
+  . "${top:?}/tools/xvfb-lib.sh"
   start_xvfb || return 1
   work=$(mktemp -d)
   export WINEPREFIX=$work/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" HOME=$work/home
