@@ -66,11 +66,13 @@ build_googletest() {
   tree=$(mktemp -d)
   dpkg-source -x "$cache/sources/googletest_${entry#*=}"/*.dsc "$tree/googletest" > /dev/null 2>&1 ||
     { echo "cannot unpack googletest" >&2; return 1; }
-  cmake -S "$tree/googletest" -B "$tree/build" -G Ninja -Wno-dev -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE="$here/toolchain.cmake" -DKESTRUNE_WIN_PREFIX="$libs/static" \
-    -DCMAKE_INSTALL_PREFIX="$libs/static" -DBUILD_GMOCK=OFF -DBUILD_SHARED_LIBS=OFF > "$tree/log" 2>&1 &&
-    cmake --build "$tree/build" --target install >> "$tree/log" 2>&1 ||
-    { tail -n 40 "$tree/log"; return 1; }
+  if ! { cmake -S "$tree/googletest" -B "$tree/build" -G Ninja -Wno-dev -DCMAKE_BUILD_TYPE=Release \
+           -DCMAKE_TOOLCHAIN_FILE="$here/toolchain.cmake" -DKESTRUNE_WIN_PREFIX="$libs/static" \
+           -DCMAKE_INSTALL_PREFIX="$libs/static" -DBUILD_GMOCK=OFF -DBUILD_SHARED_LIBS=OFF &&
+         cmake --build "$tree/build" --target install; } > "$tree/log" 2>&1; then
+    tail -n 40 "$tree/log"
+    return 1
+  fi
   rm -rf "$tree"
   echo "$entry" > "$libs/static/.googletest-complete"
 }
