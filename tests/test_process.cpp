@@ -388,42 +388,6 @@ TEST(OversizedStartupPicture, APictureOfTheLimitsSizeIsTaken) {
   expectOrderlyEnd(run, startupLog(IMAGE_COUNT));
 }
 
-// In-process, the exit is watched from an exit handler: the battle music is
-// already playing when a later step fails, and not yet when a track fails.
-static void reportMusicAtExit() {
-  std::fprintf(stderr, "music playing at exit: %d\n", Mix_PlayingMusic());
-}
-
-struct MusicAtExit {
-  std::string file;
-  int status;
-  int playing;
-};
-static void PrintTo(const MusicAtExit& c, std::ostream* os) { *os << c.file; }
-
-class MusicAtFailure : public ::testing::TestWithParam<MusicAtExit> {};
-
-TEST_P(MusicAtFailure, BattleMusicHasStartedBeforeTheSoundsLoad) {
-  const MusicAtExit& c = GetParam();
-  TempDir dir;
-  copyResources(dir.path, c.file);
-  EXPECT_EXIT(
-      {
-        if (chdir(dir.path.c_str()) != 0) std::exit(120);
-        leaksOnPurpose = true;
-        std::atexit(reportMusicAtExit);
-        startGame();
-      },
-      ::testing::ExitedWithCode(c.status), "music playing at exit: " + std::to_string(c.playing));
-}
-
-INSTANTIATE_TEST_SUITE_P(Table, MusicAtFailure,
-                         ::testing::Values(MusicAtExit{"Audio/mus_gameover.ogg", 248, 0},
-                                           MusicAtExit{"Sounds/slice.wav", 247, 1},
-                                           MusicAtExit{"Sounds/Voices/uifont.wav", 247, 1},
-                                           MusicAtExit{"Sprites/UI/Fonts/defaultV2.ttf", 251, 1},
-                                           MusicAtExit{"Sprites/qz-heart.png", 174, 1}));
-
 // ---------------------------------------------------------------------------
 // An orderly end: SIGTERM reaches the game as a quit
 // ---------------------------------------------------------------------------

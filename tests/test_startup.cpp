@@ -1,11 +1,13 @@
 // Start-up and shutdown in-process: what start-up leaves behind, the heart's
-// speed it derives from the rate, the battle's starting values, and what the
-// orderly shutdown releases and logs.
+// speed it derives from the rate, the battle's starting values, what the
+// orderly shutdown releases and logs, and the battle music when start-up
+// ends on a missing file.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
@@ -194,3 +196,60 @@ TEST(BattleState, StartingValuesAfterStartUp) {
   EXPECT_EQ(inventory, items);
   EXPECT_EQ(heartSpeed, 3.0);
 }
+
+// ---------------------------------------------------------------------------
+// The battle music at a failed start-up
+// ---------------------------------------------------------------------------
+
+// The exit is watched from an exit handler: the battle music is already
+// playing when a later step fails, and not yet when a track fails.
+static void reportMusicAtExit() {
+  std::fprintf(stderr, "music playing at exit: %d\n", Mix_PlayingMusic());
+}
+
+// A death test's child that runs the test afresh (the threadsafe style, and
+// every death test on Windows) makes a folder of its own, which it removes as
+// it exits, after the report (files the game still holds open stay on Windows).
+static std::filesystem::path gameFolder;
+static void removeGameFolder() {
+  std::error_code ignored;
+  std::filesystem::current_path(std::filesystem::temp_directory_path(), ignored);
+  std::filesystem::remove_all(gameFolder, ignored);
+}
+
+struct MusicAtExit {
+  std::string file;  // under resources/, removed
+  int code;          // the exit code start-up ends with
+  int playing;
+};
+static void PrintTo(const MusicAtExit& c, std::ostream* os) { *os << c.file; }
+
+class MusicAtFailure : public ::testing::TestWithParam<MusicAtExit> {};
+
+TEST_P(MusicAtFailure, BattleMusicHasStartedBeforeTheSoundsLoad) {
+  const MusicAtExit& c = GetParam();
+  TempDir dir;
+  std::filesystem::copy("resources", dir.path / "resources",
+                        std::filesystem::copy_options::recursive);
+  ASSERT_TRUE(std::filesystem::remove(dir.path / "resources" / c.file)) << c.file;
+  EXPECT_EXIT(
+      {
+        std::error_code error;
+        std::filesystem::current_path(dir.path, error);
+        if (error) std::exit(120);
+        gameFolder = dir.path;
+        std::atexit(removeGameFolder);
+        leaksOnPurpose = true;
+        std::atexit(reportMusicAtExit);
+        startGame();
+      },
+      ::testing::ExitedWithCode(exitCodeAsSeen(c.code)),
+      "music playing at exit: " + std::to_string(c.playing));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MusicAtFailure,
+                         ::testing::Values(MusicAtExit{"Audio/mus_gameover.ogg", -8, 0},
+                                           MusicAtExit{"Sounds/slice.wav", -9, 1},
+                                           MusicAtExit{"Sounds/Voices/uifont.wav", -9, 1},
+                                           MusicAtExit{"Sprites/UI/Fonts/defaultV2.ttf", -5, 1},
+                                           MusicAtExit{"Sprites/qz-heart.png", -114514, 1}));
