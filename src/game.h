@@ -65,6 +65,10 @@ void runWebLoop();  // web_loop.cpp, the browser build only: the browser calls t
 void initGame();
 void shutdownGame();
 
+// The window's class and icon (window_icon.cpp).
+void setWindowClass();  // before SDL_Init
+void setWindowIcon();   // logs and goes on when the icon cannot be loaded
+
 // The data folder (data_folder.cpp): the folder whose resources/ the asset
 // paths are relative to. In order: the working directory, the executable's
 // folder, the installed data folder relative to the executable's folder.
@@ -98,9 +102,12 @@ struct TextLabel {
 };
 extern const TextLabel TEXT_LABELS[7];
 
-// An asset file opened for reading (asset_file.cpp), or the end of start-up
-// with the code and "could not <step> <path>": a file that cannot be opened
-// or is no regular file once links are followed (a folder, a FIFO, a device).
+// A file opened for reading (asset_file.cpp), or null with SDL's error text
+// set when it cannot be opened or is no regular file once links are followed
+// (a folder, a FIFO, a device).
+SDL_RWops* openRegularFile(const std::string& path);
+// The same for an asset start-up needs: instead of null, the end of start-up
+// with the code and "could not <step> <path>".
 SDL_RWops* openAssetFile(const std::string& path, int code, const char* step);
 
 SDL_Texture* loadImageTexture(std::string path);

@@ -334,3 +334,23 @@ TEST(StderrIntoClosedPipe, AFailingStartUpKeepsItsCode) {
   EXPECT_EQ(run.status, 174);
   EXPECT_NE(run.out.find("resources/Sprites/qz-heart.png"), std::string::npos) << run.out;
 }
+
+// The window's icon is not needed to play: in its place a FIFO or a device
+// is refused, logged, and the game runs on without the icon.
+TEST(NotAFileAtAnAssetPath, TheWindowIconIsLeftOutAndTheGameRunsOn) {
+  const std::string icon = "Sprites/UI/kestrune_icon.png";
+  for (const NotAFile& thing : {NOT_FILES[0], NOT_FILES[2]}) {
+    TempDir dir;
+    copyResources(dir.path);
+    putInPlace(dir.path / "resources" / icon, thing);
+    GameRun run = runGame(dir.path, true);
+    ASSERT_TRUE(run.exited) << thing.name << ": signal " << run.signal;
+    EXPECT_EQ(run.status, 0) << thing.name;
+    EXPECT_EQ(run.out, "") << thing.name;
+    const std::string line = "INFO: The window icon resources/" + icon +
+                             " could not be loaded (Not a regular file: resources/" + icon +
+                             " is " + thing.kind + "): the window has no icon of its own\n";
+    EXPECT_EQ(countOf(run.err, line), 1) << run.err;
+    EXPECT_TRUE(run.err.ends_with("INFO: SDL2 Quit\n")) << thing.name;
+  }
+}

@@ -28,7 +28,7 @@ ENEMY_TURN_WAIT_S=3 # the missed attack ends 1.7 s after the bar starts
 # --- Tools -------------------------------------------------------------------
 bash "$top/tools/install-deps.sh" bench
 
-cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKESTRUNE_TESTS=OFF > /dev/null
+cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKESTRUNE_TESTS=OFF -DKESTRUNE_TOOLS=ON > /dev/null
 cmake --build "$build" -j "$(nproc)" --target kestrune bench_frames bench_minimal bench_first_present > /dev/null
 game="$build/kestrune"
 minimal="$build/tools/bench_minimal"

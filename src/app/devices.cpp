@@ -50,6 +50,7 @@ static void createWindow() {
   window = SDL_CreateWindow(WINDOW_TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                             WINDOW_W, WINDOW_H, SDL_WINDOW_SHOWN);
   if (window == nullptr) fatalSdlError(-2);
+  setWindowIcon();
 }
 
 // The software renderer's finished frame goes straight to the window's own

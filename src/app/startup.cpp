@@ -52,6 +52,7 @@ void initGame() {
   // Audio starts with the audio device (openAudioDevice): where there is no
   // audio driver at all (a browser without WebAudio) the game plays silently
   // instead of stopping here.
+  setWindowClass();
   if (SDL_Init(SDL_INIT_EVERYTHING & ~SDL_INIT_AUDIO) != 0) fatalSdlError(-1);
   ignoreUnusedEventTypes();
   if (Mix_Init(MIX_INIT_OGG) == 0) fatalSdlError(-7);

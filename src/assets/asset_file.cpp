@@ -22,17 +22,17 @@
 // SDL opens the file with CreateFile, which gives no folder, and for a device
 // or a pipe (NUL, CON, \\.\pipe\...) opens without reading; the type of the
 // opened handle tells a file on disk from them.
-SDL_RWops* openAssetFile(const std::string& path, int code, const char* step) {
+SDL_RWops* openRegularFile(const std::string& path) {
   SDL_RWops* stream = SDL_RWFromFile(path.c_str(), "rb");
   if (stream == nullptr) {
     SDL_SetError("Couldn't open %s", path.c_str());
-    fatalFileError(code, step, path);
+    return nullptr;
   }
   if (stream->type == SDL_RWOPS_WINFILE &&
       GetFileType(static_cast<HANDLE>(stream->hidden.windowsio.h)) != FILE_TYPE_DISK) {
     SDL_RWclose(stream);
     SDL_SetError("Not a regular file: %s is a device or a pipe", path.c_str());
-    fatalFileError(code, step, path);
+    return nullptr;
   }
   return stream;
 }
@@ -60,17 +60,17 @@ static const char* kindName(mode_t mode) {
 // The file is opened without waiting (a FIFO with no writer would hold the
 // opening for ever), and its kind is read from the open descriptor, so that
 // what is checked is what is read. The descriptor then waits as usual.
-SDL_RWops* openAssetFile(const std::string& path, int code, const char* step) {
+SDL_RWops* openRegularFile(const std::string& path) {
   int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (descriptor < 0) {
     SDL_SetError("Couldn't open %s", path.c_str());
-    fatalFileError(code, step, path);
+    return nullptr;
   }
   struct stat info = {};
   if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
     close(descriptor);
     SDL_SetError("Not a regular file: %s is %s", path.c_str(), kindName(info.st_mode));
-    fatalFileError(code, step, path);
+    return nullptr;
   }
   int flags = fcntl(descriptor, F_GETFL);
   if (flags != -1) fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
@@ -78,14 +78,17 @@ SDL_RWops* openAssetFile(const std::string& path, int code, const char* step) {
   if (file == nullptr) {
     close(descriptor);
     SDL_SetError("Couldn't open %s", path.c_str());
-    fatalFileError(code, step, path);
+    return nullptr;
   }
   SDL_RWops* stream = SDL_RWFromFP(file, SDL_TRUE);
-  if (stream == nullptr) {
-    std::fclose(file);
-    fatalFileError(code, step, path);
-  }
+  if (stream == nullptr) std::fclose(file);
   return stream;
 }
 
 #endif
+
+SDL_RWops* openAssetFile(const std::string& path, int code, const char* step) {
+  SDL_RWops* stream = openRegularFile(path);
+  if (stream == nullptr) fatalFileError(code, step, path);
+  return stream;
+}
