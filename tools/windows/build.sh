@@ -101,6 +101,7 @@ cmake --build "$out/static" -j "$jobs"
 
 stage "Zips"
 version=$(cat "$out/static/file-version.txt")  # 1.8-indev: no tilde in file names
+rm -f "$out"/*.zip  # the smoke run takes every zip here: none of an older version
 bash "$here/package.sh" "$out/shared/kestrune.exe" "$libs/shared" "$out/kestrune-$version-win64.zip"
 bash "$here/package.sh" "$out/static/kestrune.exe" "$libs/static" "$out/kestrune-$version-win64-static.zip"
 stage "Done"
