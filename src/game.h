@@ -38,6 +38,10 @@ extern bool audioDeviceOpen;  // false: no device at all, the music and sounds a
 [[noreturn]] void fatalSdlError(int code);
 // fatalSdlError's output, then "kestrune: could not <step> <path>" on stderr.
 [[noreturn]] void fatalFileError(int code, const char* step, const std::string& path);
+bool hasNativeFramebuffer(const std::string& driver);  // a video driver's name
+// The window and its software renderer: exits with -2 when the window cannot
+// be made, with -3 (nothing printed) when no renderer can.
+void openWindowAndRenderer();
 
 // Frame loop (frame_loop.cpp).
 void readTargetFps(int argc, char* argv[]);  // exits with 2 on a rate outside 1 to 1000
@@ -58,9 +62,12 @@ void runFrameLoop();  // startFrameClock, then paced passes until a quit
 void runWebLoop();  // web_loop.cpp, the browser build only: the browser calls the passes
 
 // Start-up and shutdown (startup.cpp).
-bool hasNativeFramebuffer(const std::string& driver);  // a video driver's name
 void initGame();
 void shutdownGame();
+
+// The window's class and icon (window_icon.cpp).
+void setWindowClass();  // before SDL_Init
+void setWindowIcon();   // logs and goes on when the icon cannot be loaded
 
 // The data folder (data_folder.cpp): the folder whose resources/ the asset
 // paths are relative to. In order: the working directory, the executable's
@@ -94,6 +101,14 @@ struct TextLabel {
   int size;  // points
 };
 extern const TextLabel TEXT_LABELS[7];
+
+// A file opened for reading (asset_file.cpp), or null with SDL's error text
+// set when it cannot be opened or is no regular file once links are followed
+// (a folder, a FIFO, a device).
+SDL_RWops* openRegularFile(const std::string& path);
+// The same for an asset start-up needs: instead of null, the end of start-up
+// with the code and "could not <step> <path>".
+SDL_RWops* openAssetFile(const std::string& path, int code, const char* step);
 
 SDL_Texture* loadImageTexture(std::string path);
 SDL_Texture* loadRecolouredTexture(std::string path, SDL_Color colour);

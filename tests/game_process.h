@@ -36,3 +36,50 @@ int countOf(const std::string& text, const std::string& part);
 GameRun runGameProcess(const std::filesystem::path& exe, const std::filesystem::path& workingDir,
                        const std::filesystem::path& logs, const std::vector<std::string>& args,
                        bool terminate, const Environment& environment = {});
+
+// One of the game's two output streams a pipe whose reader goes away after
+// reading some lines (none: it is gone before the game starts); the other
+// stream goes to its file in the logs folder, as above.
+struct BrokenPipe {
+  int stream;     // STDOUT_FILENO or STDERR_FILENO
+  int linesRead;  // before the reader closes its end
+};
+
+// The executable as above, with one stream into a broken pipe: that
+// stream's member of the result holds what the reader took. With terminate
+// the game gets SIGTERM as soon as the reader has gone. A run that has not
+// ended within a minute is killed and fails the test.
+GameRun runGameIntoBrokenPipe(const std::filesystem::path& exe,
+                              const std::filesystem::path& workingDir,
+                              const std::filesystem::path& logs,
+                              const std::vector<std::string>& args, BrokenPipe broken,
+                              bool terminate, const Environment& environment = {});
+
+// ---------------------------------------------------------------------------
+// What a run's folder and its output hold
+// ---------------------------------------------------------------------------
+
+// The resources/ of the folder the tests run in (the repository root under
+// CTest), copied into the folder, less one file when one is named.
+void copyResources(const std::filesystem::path& folder, const std::string& removed = "");
+
+// The image table in the order of start-up.
+extern const char* const IMAGE_PATHS[IMAGE_COUNT];
+
+inline const std::string SET_FPS_60 = "INFO: SET_FPS -> 60.000000\n";  // at the default rate
+
+// What standard error holds when the first `images` images were loaded.
+std::string startupLog(int images, const std::string& setFps = SET_FPS_60);
+
+// The log without the lines that libraries under SDL write on their own.
+std::string withoutLibraryLines(const std::string& log);
+
+// The line on standard error that names the failed step and its file.
+std::string failureLine(const std::string& step, const std::string& file);
+
+// The steps of start-up that read a file, as their failure lines name them.
+inline const std::string MUSIC = "load the music";
+inline const std::string SOUND = "load the sound";
+inline const std::string FONT = "open the font";
+inline const std::string PICTURE = "load the picture";
+inline const std::string RECOLOURED = "load the picture to recolour";

@@ -96,6 +96,7 @@ check_tree() {
   if desktop-file-validate "$desktop"; then
     grep -qx 'Exec=kestrune' "$desktop" || fail "$what: the desktop entry does not start kestrune"
     grep -qx 'Icon=kestrune' "$desktop" || fail "$what: the desktop entry's icon is not kestrune"
+    grep -qx 'StartupWMClass=kestrune' "$desktop" || fail "$what: the desktop entry names no window class"
   else
     fail "$what: desktop-file-validate $desktop"
   fi
@@ -121,6 +122,16 @@ prefix=$tmp/prefix
 cmake --install "$build" --prefix "$prefix" > "$tmp/install.log" || { cat "$tmp/install.log" >&2; exit 1; }
 check_tree "$prefix/bin/kestrune" "$prefix/share" "cmake --install"
 start_from_root "$prefix/bin/kestrune" "cmake --install"
+# The uninstall target removes every installed file and the folders they
+# leave empty; a folder that holds another program's file stays.
+cmake --install "$build" --prefix "$tmp/shared" > /dev/null
+mkdir -p "$tmp/shared/share/applications"
+touch "$tmp/shared/share/applications/other.desktop"
+cmake --build "$build" --target uninstall > "$tmp/uninstall.log" || fail "uninstall: $(cat "$tmp/uninstall.log")"
+left=$(cd "$tmp/shared" && find . -mindepth 1 | LC_ALL=C sort | tr '\n' ' ')
+[ "$left" = "./share ./share/applications ./share/applications/other.desktop " ] ||
+  fail "uninstall: left $left"
+echo "install_tree: cmake --build --target uninstall: no file and no empty folder left"
 
 # 2. The Debian package, unpacked.
 deb=$(bash "$root/tools/package-deb.sh" "$tmp/deb" | tail -1)

@@ -187,7 +187,7 @@ TEST_P(StartedFrom, FindsItsFilesOrSaysWhereItLooked) {
     EXPECT_EQ(run.err.substr(run.err.size() - SHUTDOWN_END.size()), SHUTDOWN_END);
   }
   if (c.status == 248) {  // no folder holds resources/
-    EXPECT_EQ(run.out, "Couldn't open 'resources/Audio/mus_kestrune.ogg'");
+    EXPECT_EQ(run.out, "Couldn't open resources/Audio/mus_kestrune.ogg");
     EXPECT_EQ(run.err, "INFO: SET_FPS -> 60.000000\nkestrune: no resources folder in " +
                            workingDir.string() + ", " + (t / "kit/bin").string() + ", " +
                            (t / "kit/share/kestrune").string() +

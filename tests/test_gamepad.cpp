@@ -675,8 +675,8 @@ TEST(GamepadFocus, AnUnfocusedWindowTakesNoPressButEveryRelease) {
 }
 
 // On a real X server the window has the focus, and a pad steers the game
-// without the hint. Run by tests/window_pad_xvfb.sh under Xvfb; skipped on
-// the dummy driver, whose window never has the focus.
+// without the hint. Run by tests/window_pad_xvfb.sh under Xvfb only: the
+// dummy driver's window never has the focus.
 TEST(GamepadFocusOnX11, AFocusedWindowTakesThePadWithoutTheHint) {
   startPlayerTurn();
   if (std::string(SDL_GetCurrentVideoDriver()) != "x11") GTEST_SKIP() << "needs an X server";

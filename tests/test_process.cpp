@@ -27,57 +27,12 @@ namespace fs = std::filesystem;
 // Running the executable
 // ---------------------------------------------------------------------------
 
-// The resources/ of the folder the tests run in (the repository root under
-// CTest), copied into the folder, less one file when one is named.
-static void copyResources(const fs::path& folder, const std::string& removed = "") {
-  fs::copy("resources", folder / "resources", fs::copy_options::recursive);
-  if (!removed.empty()) {
-    ASSERT_TRUE(fs::remove(folder / "resources" / removed)) << removed;
-  }
-}
-
 static GameRun runGame(const fs::path& folder, const std::vector<std::string>& args,
                        bool terminate = false, const Environment& environment = {}) {
   return runGameProcess(KESTRUNE_EXE, folder, folder, args, terminate, environment);
 }
 
 static void expectOrderlyEnd(const GameRun& run, const std::string& head);
-
-// The image table in the order of start-up.
-const char* const IMAGE_PATHS[IMAGE_COUNT] = {
-    "resources/Sprites/UI/Buttons/actbt_0.png",
-    "resources/Sprites/UI/Buttons/actbt_1.png",
-    "resources/Sprites/UI/Buttons/fightbt_0.png",
-    "resources/Sprites/UI/Buttons/fightbt_1.png",
-    "resources/Sprites/UI/Buttons/itembt_0.png",
-    "resources/Sprites/UI/Buttons/itembt_1.png",
-    "resources/Sprites/UI/Buttons/mercybt_0.png",
-    "resources/Sprites/UI/Buttons/mercybt_1.png",
-    "resources/Sprites/UI/Battle/spr_target_0.png",
-    "resources/Sprites/UI/Battle/spr_targetchoice_0.png",
-    "resources/Sprites/UI/Battle/spr_targetchoice_1.png",
-    "resources/Sprites/UI/Battle/spr_slice_o_0.png",
-    "resources/Sprites/UI/Battle/spr_slice_o_1.png",
-    "resources/Sprites/UI/Battle/spr_slice_o_2.png",
-    "resources/Sprites/UI/Battle/spr_slice_o_3.png",
-    "resources/Sprites/UI/Battle/spr_slice_o_4.png",
-    "resources/Sprites/UI/Battle/spr_slice_o_5.png",
-    "resources/Sprites/UI/spr_gameoverbg_0.png",
-    "resources/Sprites/UI/kr.png",
-    "resources/Sprites/UI/spr_hpname_0.png",
-    "resources/Sprites/Germany/GermanyR1.png",
-};
-
-const std::string SET_FPS_60 = "INFO: SET_FPS -> 60.000000\n";
-
-// What standard error holds when the first `images` images were loaded.
-static std::string startupLog(int images, const std::string& setFps = SET_FPS_60) {
-  std::string log = setFps;
-  for (int i = 0; i < images; i++) {
-    log += std::string("INFO: Loading picture file from ") + IMAGE_PATHS[i] + " ......\n";
-  }
-  return log;
-}
 
 // ---------------------------------------------------------------------------
 // The rate line, and the rates refused before anything starts
@@ -93,29 +48,6 @@ static void PrintTo(const RateLine& c, std::ostream* os) {
 }
 
 class ProcessRate : public ::testing::TestWithParam<RateLine> {};
-
-// Libraries under SDL write their own complaints to standard error (alsa-lib
-// when it finds no card, libpng on a damaged picture, the Wayland client
-// library when there is no session); these lines are not the game's.
-const char* const LIBRARY_LINE_STARTS[] = {"ALSA lib ", "libpng error: ", "libpng warning: ",
-                                           "error: XDG_RUNTIME_DIR "};
-
-static std::string withoutLibraryLines(const std::string& log) {
-  std::istringstream in(log);
-  std::string kept;
-  for (std::string line; std::getline(in, line);) {
-    bool library = false;
-    for (const char* start : LIBRARY_LINE_STARTS) library = library || line.rfind(start, 0) == 0;
-    if (!library) kept += line + "\n";
-  }
-  if (!log.empty() && log.back() != '\n' && !kept.empty()) kept.pop_back();
-  return kept;
-}
-
-// The line on standard error that names the failed step and its file.
-static std::string failureLine(const std::string& step, const std::string& file) {
-  return "kestrune: could not " + step + " resources/" + file + "\n";
-}
 
 // With the first music track missing from the folder's resources/, start-up
 // stops there (-8, seen as 248), so the rate line is all that is logged
@@ -192,12 +124,6 @@ struct MissingFile {
   std::string step;  // as the line on standard error names it
 };
 static void PrintTo(const MissingFile& c, std::ostream* os) { *os << c.file; }
-
-const std::string MUSIC = "load the music";
-const std::string SOUND = "load the sound";
-const std::string FONT = "open the font";
-const std::string PICTURE = "load the picture";
-const std::string RECOLOURED = "load the picture to recolour";
 
 class MissingStartupFile : public ::testing::TestWithParam<MissingFile> {};
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 #include "harness.h"
 
@@ -474,4 +475,48 @@ TEST(TextMaker, AlphaByteZeroAndFullGiveTheSamePicture) {
   expectSamePicture(zero, full, "92 / 92");
   SDL_DestroyTexture(zero);
   SDL_DestroyTexture(full);
+}
+
+// ---------------------------------------------------------------------------
+// Opening an asset file
+// ---------------------------------------------------------------------------
+
+// A device that reads for ever (Windows' NUL reads as empty, but is no file
+// on disk either).
+#ifdef _WIN32
+const char* const ENDLESS_DEVICE = "NUL";
+#else
+const char* const ENDLESS_DEVICE = "/dev/zero";
+#endif
+
+TEST(AssetFile, ARegularFileOpensAndReadsItsBytes) {
+  TempDir dir("kestrune-asset");
+  std::string path = (dir.path / "bytes.wav").string();
+  std::ofstream(path, std::ios::binary) << "RIFF0123";
+  SDL_RWops* stream = openAssetFile(path, -9, "load the sound");
+  char bytes[9] = {};
+  EXPECT_EQ(SDL_RWread(stream, bytes, 1, 8), 8u);
+  EXPECT_STREQ(bytes, "RIFF0123");
+  EXPECT_EQ(SDL_RWread(stream, bytes, 1, 8), 0u);  // and ends there
+  SDL_RWclose(stream);
+}
+
+// The asset's own failure: its code, SDL's error text saying what the path
+// is, and the line naming the step and the file. (A folder cannot even be
+// opened on Windows, which SDL's text says instead.)
+TEST(AssetFile, ADeviceOrAFolderEndsStartUpThroughTheAssetsFailure) {
+  TempDir dir("kestrune-asset");
+  const std::pair<std::string, std::string> cases[] = {
+      {ENDLESS_DEVICE, "Not a regular file: .+ is .+kestrune: could not load the sound "},
+      {dir.path.string(), "kestrune: could not load the sound "}};
+  for (const auto& [path, text] : cases) {
+    EXPECT_EXIT(
+        {
+          leaksOnPurpose = true;
+          dup2(STDERR_FILENO, STDOUT_FILENO);
+          openAssetFile(path, -9, "load the sound");
+        },
+        ::testing::ExitedWithCode(exitCodeAsSeen(-9)), text)
+        << path;
+  }
 }

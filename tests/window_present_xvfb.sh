@@ -6,7 +6,7 @@ set -uo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 tests=${1:?usage: window_present_xvfb.sh path/to/test_window_x11}
 . "$top/tools/xvfb-lib.sh"
-XVFB_SCREEN=3840x2160x24 start_xvfb || exit 1
+XVFB_SIZE=3840x2160 start_xvfb || exit 1
 openbox > /dev/null 2>&1 &
 wm=$!
 trap 'kill $wm $XVFB_PID 2>/dev/null' EXIT

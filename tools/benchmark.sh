@@ -33,7 +33,7 @@ OPENING_S=3.8       # the opening enemy turn (2 s) and the menu's text typing (1
 # --- Tools -------------------------------------------------------------------
 bash "$top/tools/install-deps.sh" bench
 
-cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKESTRUNE_TESTS=OFF > /dev/null
+cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKESTRUNE_TESTS=OFF -DKESTRUNE_TOOLS=ON > /dev/null
 cmake --build "$build" -j "$(nproc)" --target kestrune bench_frames bench_minimal bench_first_present > /dev/null
 game="$build/kestrune"
 minimal="$build/tools/bench_minimal"
@@ -212,7 +212,7 @@ cp "$work/figures" "$build/figures.txt"
 
 # --- 3. Scaled, on two cores ----------------------------------------------------
 kill "$XVFB_PID" 2> /dev/null; XVFB_PID=""
-XVFB_SCREEN=3840x2160x24 start_xvfb
+XVFB_SIZE=3840x2160 start_xvfb
 trap cleanup EXIT
 taskset -pc 0,1 "$XVFB_PID" > /dev/null
 openbox > /dev/null 2>&1 &

@@ -4,12 +4,12 @@
 
 # Starts Xvfb on a free display and exports DISPLAY; stops it on exit. Xvfb
 # picks the display itself (-displayfd) and writes its number once it is
-# ready, so two scripts starting at the same moment never share one.
-# XVFB_SCREEN sets the screen (default 1024x768x24).
+# ready, so two scripts starting at the same moment never share one. The
+# screen is XVFB_SIZE (default 1024x768) with 24 bits a pixel, or XVFB_DEPTH's.
 start_xvfb() {
-  local ready n=""
+  local ready n="" depth=${XVFB_DEPTH:-24}
   ready=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 "${XVFB_SCREEN:-1024x768x24}" -nolisten tcp 3> "$ready" > /dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${XVFB_SIZE:-1024x768}x$depth" -nolisten tcp 3> "$ready" > /dev/null 2>&1 &
   XVFB_PID=$!
   for _ in $(seq 100); do  # one write of "N\n" once the server is up
     n=$(head -n 1 "$ready")
@@ -44,3 +44,17 @@ screen_pixel() {
 # 800 x 600 window stands at (112, 84) on the 1024 x 768 screen.
 # shellcheck disable=SC2034  # read by the scripts that source this file
 WINDOW_X=112 WINDOW_Y=84
+
+# What the game's window shows in a rectangle of it, as raw 8-bit R, G, B
+# bytes, at any depth of the screen (tools/xwd-rgb.py).
+window_rgb() {  # x y w h
+  local id
+  id=$(xdotool search --onlyvisible --name "^Kestrune" | head -n 1)
+  [ -n "$id" ] || return 1
+  xwd -id "$id" -silent | /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/xwd-rgb.py" "$@"
+}
+
+# The colour of one pixel of the game's window as "r,g,b", read as above.
+window_pixel() {  # x y
+  window_rgb "$1" "$2" 1 1 | od -An -tu1 | awk '{print $1 "," $2 "," $3}'
+}

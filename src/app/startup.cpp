@@ -5,9 +5,6 @@
 
 #include "game.h"
 
-const char* const WINDOW_TITLE = "Kestrune 设计者：Quillon 开发者：Harrow17";
-constexpr int WINDOW_W = 800;
-constexpr int WINDOW_H = 600;
 constexpr int BATTLE_MUSIC_VOLUME = 60;  // of 128
 
 // The audio device: 22050 Hz, signed 16-bit little-endian, two channels,
@@ -50,23 +47,12 @@ static void openAudioDevice() {
   SDL_Log("No sound device could be opened (%s): playing without sound", reason.c_str());
 }
 
-// Video drivers that give a window its own framebuffer, which the software
-// renderer can present to directly. SDL's Wayland and Cocoa drivers have
-// none: there the renderer could not be made with the hint set.
-const char* const FRAMEBUFFER_DRIVERS[] = {"x11", "windows", "dummy", "offscreen"};
-
-bool hasNativeFramebuffer(const std::string& driver) {
-  for (const char* name : FRAMEBUFFER_DRIVERS) {
-    if (driver == name) return true;
-  }
-  return false;
-}
-
 void initGame() {
   std::srand(static_cast<unsigned>(std::time(nullptr)));
   // Audio starts with the audio device (openAudioDevice): where there is no
   // audio driver at all (a browser without WebAudio) the game plays silently
   // instead of stopping here.
+  setWindowClass();
   if (SDL_Init(SDL_INIT_EVERYTHING & ~SDL_INIT_AUDIO) != 0) fatalSdlError(-1);
   ignoreUnusedEventTypes();
   if (Mix_Init(MIX_INIT_OGG) == 0) fatalSdlError(-7);
@@ -82,21 +68,7 @@ void initGame() {
   fontSizesWanted[30] = true;
   openFonts();
 
-  // The software renderer's finished frame goes straight to the window's own
-  // framebuffer; SDL would otherwise route it through an OpenGL texture, which
-  // on a machine without a GPU driver costs a software rasteriser's threads.
-  const char* videoDriver = SDL_GetCurrentVideoDriver();
-  if (videoDriver != nullptr && hasNativeFramebuffer(videoDriver)) {
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  }
-  window = SDL_CreateWindow(WINDOW_TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                            WINDOW_W, WINDOW_H, SDL_WINDOW_SHOWN);
-  if (window == nullptr) fatalSdlError(-2);
-  renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-  if (renderer == nullptr) {
-    SDL_DestroyWindow(window);
-    std::exit(-3);
-  }
+  openWindowAndRenderer();
   SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
   startPresenting();
 

@@ -87,34 +87,37 @@ constexpr SDL_Color LABEL_WHITE{255, 255, 255, 0};
 
 // With no audio device at all the music and sounds stay null (playing a null
 // one does nothing), but a file that cannot be read still ends start-up.
-static bool fileOpens(const char* path) {
-  SDL_RWops* stream = SDL_RWFromFile(path, "rb");
-  if (stream == nullptr) return false;
-  SDL_RWclose(stream);
-  return true;
-}
-
 void loadMusicTracks() {
   for (const AssetFile& file : MUSIC_FILES) {
-    musicTracks[file.key] = audioDeviceOpen ? Mix_LoadMUS(file.path) : nullptr;
-    bool loaded = audioDeviceOpen ? musicTracks[file.key] != nullptr : fileOpens(file.path);
-    if (!loaded) fatalFileError(-8, "load the music", file.path);
+    SDL_RWops* stream = openAssetFile(file.path, -8, "load the music");
+    if (!audioDeviceOpen) {
+      SDL_RWclose(stream);
+      musicTracks[file.key] = nullptr;
+      continue;
+    }
+    musicTracks[file.key] = Mix_LoadMUS_RW(stream, 1);
+    if (musicTracks[file.key] == nullptr) fatalFileError(-8, "load the music", file.path);
   }
 }
 
 void loadSoundEffects() {
   for (const AssetFile& file : SOUND_FILES) {
-    soundChunks[file.key] =
-        audioDeviceOpen ? Mix_LoadWAV_RW(SDL_RWFromFile(file.path, "rb"), 1) : nullptr;
-    bool loaded = audioDeviceOpen ? soundChunks[file.key] != nullptr : fileOpens(file.path);
-    if (!loaded) fatalFileError(-9, "load the sound", file.path);
+    SDL_RWops* stream = openAssetFile(file.path, -9, "load the sound");
+    if (!audioDeviceOpen) {
+      SDL_RWclose(stream);
+      soundChunks[file.key] = nullptr;
+      continue;
+    }
+    soundChunks[file.key] = Mix_LoadWAV_RW(stream, 1);
+    if (soundChunks[file.key] == nullptr) fatalFileError(-9, "load the sound", file.path);
   }
 }
 
 void openFonts() {
   for (int size = 0; size < 256; size++) {
     if (!fontSizesWanted[size]) continue;
-    fonts[FONT_NAME][size] = TTF_OpenFont(FONT_FILE, size);
+    SDL_RWops* stream = openAssetFile(FONT_FILE, -5, "open the font");
+    fonts[FONT_NAME][size] = TTF_OpenFontRW(stream, 1, size);
     if (fonts[FONT_NAME][size] == nullptr) fatalFileError(-5, "open the font", FONT_FILE);
   }
 }
@@ -157,24 +160,44 @@ static Uint32 bigEndian32(const Uint8* bytes) {
          Uint32{bytes[3]};
 }
 
-// Ends start-up, as a picture that cannot be loaded does, when the file is a
-// PNG whose header claims a side beyond the limit. A file that cannot be read
-// or is no PNG is left to the decoder, which reports it in its own words.
-static void refuseOversizedPicture(const std::string& path, const char* step) {
-  SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
-  if (file == nullptr) return;
+// Ends start-up, as a picture that cannot be loaded does, unless the file
+// opens as a PNG whose header claims no side beyond the limit. Every picture
+// of the game is a PNG, and only the PNG decoder is used: a picture of
+// another kind under a .png name (a BMP, GIF, TIFF, JPEG or SVG, whose
+// decoders would take any size it claims) is refused before anything is
+// decoded. Leaves the file read from its start.
+static void refuseAllButSmallPngs(SDL_RWops* file, const std::string& path, const char* step) {
   Uint8 header[PNG_HEADER_BYTES] = {};
   size_t read = SDL_RWread(file, header, 1, PNG_HEADER_BYTES);
-  SDL_RWclose(file);
-  if (read != PNG_HEADER_BYTES) return;
-  if (!std::equal(std::begin(PNG_SIGNATURE), std::end(PNG_SIGNATURE), header)) return;
-  if (!std::equal(header + 12, header + 16, "IHDR")) return;
+  bool png = read == PNG_HEADER_BYTES &&
+             std::equal(std::begin(PNG_SIGNATURE), std::end(PNG_SIGNATURE), header) &&
+             std::equal(header + 12, header + 16, "IHDR");
+  if (!png) {
+    SDL_RWclose(file);
+    SDL_SetError("Not a PNG picture: %s does not begin as a PNG file does", path.c_str());
+    fatalFileError(-114514, step, path);
+  }
   Uint32 width = bigEndian32(header + 16);
   Uint32 height = bigEndian32(header + 20);
-  if (width <= LARGEST_PICTURE_SIDE && height <= LARGEST_PICTURE_SIDE) return;
-  SDL_SetError("Picture too large: %s is %u x %u pixels, more than %u on a side", path.c_str(),
-               width, height, LARGEST_PICTURE_SIDE);
-  fatalFileError(-114514, step, path);
+  if (width > LARGEST_PICTURE_SIDE || height > LARGEST_PICTURE_SIDE) {
+    SDL_RWclose(file);
+    SDL_SetError("Picture too large: %s is %u x %u pixels, more than %u on a side", path.c_str(),
+                 width, height, LARGEST_PICTURE_SIDE);
+    fatalFileError(-114514, step, path);
+  }
+  SDL_RWseek(file, 0, RW_SEEK_SET);
+}
+
+// The picture decoded by the PNG decoder alone, after the checks above; a
+// file that cannot be opened, is no regular file or cannot be decoded ends
+// start-up the same way.
+static SDL_Surface* loadPngPicture(const std::string& path, const char* step) {
+  SDL_RWops* file = openAssetFile(path, -114514, step);
+  refuseAllButSmallPngs(file, path, step);
+  SDL_Surface* surface = IMG_LoadPNG_RW(file);
+  SDL_RWclose(file);
+  if (surface == nullptr) fatalFileError(-114514, step, path);
+  return surface;
 }
 
 // The row of a locked 32-bit surface, its offset counted in size_t.
@@ -213,9 +236,7 @@ const char* const MAKE_TEXTURE = "make a texture of the picture";
 const char* const LOAD_RECOLOURED = "load the picture to recolour";
 
 SDL_Texture* loadImageTexture(std::string path) {
-  refuseOversizedPicture(path, LOAD_PICTURE);
-  SDL_Surface* surface = IMG_Load(path.c_str());
-  if (surface == nullptr) fatalFileError(-114514, LOAD_PICTURE, path);
+  SDL_Surface* surface = loadPngPicture(path, LOAD_PICTURE);
   SDL_Log("Loading picture file from %s ......", path.c_str());
   surface = inWindowChannelOrder(surface);
   SDL_Texture* texture = textureFromSurface(surface);
@@ -230,9 +251,7 @@ SDL_Texture* loadImageTexture(std::string path) {
 // 32-bit RGBA first. A picture that cannot be read ends start-up as a missing
 // image does.
 SDL_Texture* loadRecolouredTexture(std::string path, SDL_Color colour) {
-  refuseOversizedPicture(path, LOAD_RECOLOURED);
-  SDL_Surface* surface = IMG_Load(path.c_str());
-  if (surface == nullptr) fatalFileError(-114514, LOAD_RECOLOURED, path);
+  SDL_Surface* surface = loadPngPicture(path, LOAD_RECOLOURED);
   if (surface->format->BytesPerPixel != 4) {
     SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(surface);

@@ -22,7 +22,7 @@ if ! cmp -s "$here/package-lock.json" "$here/node_modules/.kestrune-lock"; then
   cp "$here/package-lock.json" "$here/node_modules/.kestrune-lock"
 fi
 
-cmake -S . -B "$linux" > /dev/null
+cmake -S . -B "$linux" -DKESTRUNE_TESTS=ON > /dev/null
 cmake --build "$linux" -j "$(nproc)" --target kestrune web_reference_frames > /dev/null
 work=$(mktemp -d)
 server=""

@@ -51,6 +51,7 @@ def build(out_root):
 
     for rel, c in pictures.all_pictures().items():
         pixelart.save_png(c, os.path.join(res, rel))
+    pixelart.save_png(icons.window_icon(), os.path.join(res, icons.WINDOW_ICON))
 
     for rel, data in sounds.all_sounds().items():
         synth.write_wav(os.path.join(res, rel), data)
@@ -72,6 +73,7 @@ def build(out_root):
         shutil.rmtree(icon_root)
     for rel, c in icons.all_icons().items():
         pixelart.save_png(c, os.path.join(icon_root, rel))
+    icons.save_exe_icon(os.path.join(icon_root, icons.EXE_ICON))
     return count
 
 

@@ -66,7 +66,7 @@ emcmake cmake "${fresh[@]}" -S "$top" -B "$out/cmake" -G Ninja -DCMAKE_BUILD_TYP
 cmake --build "$out/cmake" -j "$jobs"
 
 stage "Page and zip"
-version=$(cat "$out/cmake/package-version.txt")
+version=$(cat "$out/cmake/file-version.txt")  # 1.8-indev: no tilde in file names
 site=$out/kestrune-$version-web
 rm -rf "$site" "$out"/*.zip
 mkdir -p "$site"

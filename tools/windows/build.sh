@@ -20,7 +20,8 @@ stage "Packages"
 bash "$top/tools/install-deps.sh" windows
 
 cache=${XDG_CACHE_HOME:-$HOME/.cache}/kestrune-windows
-packages=(zlib libpng1.6 freetype libsdl2 libsdl2-image libsdl2-ttf libsdl2-mixer googletest)
+packages=(zlib libpng1.6 freetype libsdl2 libsdl2-image libsdl2-ttf libsdl2-mixer)
+[ "$with_tests" = OFF ] || packages+=(googletest)
 
 stage "Source packages"
 # shellcheck source=tools/debian-sources.sh
@@ -29,18 +30,19 @@ debian_sources "$cache" "${packages[@]}"
 
 # The libraries are keyed by the source versions, the toolchain file and the
 # script that builds them: a change to any of these builds them anew.
-key=$({ printf '%s\n' "${versions[@]}"; sha256sum < "$here/toolchain.cmake"; sha256sum < "$here/libraries.sh"; } |
+library_versions=$(printf '%s\n' "${versions[@]}" | grep -v '^googletest=')
+key=$({ echo "$library_versions"; sha256sum < "$here/toolchain.cmake"; sha256sum < "$here/libraries.sh"; } |
   sha256sum | cut -c1-16)
 libs=$cache/libs/$key
 echo "libraries: $libs"
-printf '%s\n' "${versions[@]}"
+echo "$library_versions"
 
 # Both forms at once: libraries.sh builds what they share once.
 build_libraries() {
   local trees
   [ -f "$libs/shared/.complete" ] && [ -f "$libs/static/.complete" ] && return 0
   trees=$(mktemp -d)
-  for entry in "${versions[@]}"; do
+  for entry in $library_versions; do
     package=${entry%%=*}
     dpkg-source -x "$cache/sources/${package}_${entry#*=}"/*.dsc "$trees/$package" > /dev/null 2>&1 ||
       { echo "cannot unpack $package" >&2; return 1; }
@@ -54,6 +56,30 @@ build_libraries() {
 
 stage "Libraries, DLL and static forms"
 build_libraries || exit 1
+
+# GoogleTest, for the unit tests only: into the static prefix, once per
+# version (the marker holds it).
+build_googletest() {
+  local tree entry
+  entry=$(printf '%s\n' "${versions[@]}" | grep '^googletest=')
+  [ "$(cat "$libs/static/.googletest-complete" 2> /dev/null)" = "$entry" ] && return 0
+  tree=$(mktemp -d)
+  dpkg-source -x "$cache/sources/googletest_${entry#*=}"/*.dsc "$tree/googletest" > /dev/null 2>&1 ||
+    { echo "cannot unpack googletest" >&2; return 1; }
+  if ! { cmake -S "$tree/googletest" -B "$tree/build" -G Ninja -Wno-dev -DCMAKE_BUILD_TYPE=Release \
+           -DCMAKE_TOOLCHAIN_FILE="$here/toolchain.cmake" -DKESTRUNE_WIN_PREFIX="$libs/static" \
+           -DCMAKE_INSTALL_PREFIX="$libs/static" -DBUILD_GMOCK=OFF -DBUILD_SHARED_LIBS=OFF &&
+         cmake --build "$tree/build" --target install; } > "$tree/log" 2>&1; then
+    tail -n 40 "$tree/log"
+    return 1
+  fi
+  rm -rf "$tree"
+  echo "$entry" > "$libs/static/.googletest-complete"
+}
+if [ "$with_tests" = ON ]; then
+  stage "GoogleTest (--tests)"
+  build_googletest || exit 1
+fi
 
 # A tree configured against other libraries (built anew under another key)
 # is configured afresh: CMake would keep finding the old ones, whose package
@@ -74,7 +100,8 @@ configure static -DKESTRUNE_TESTS=$with_tests -DCMAKE_EXE_LINKER_FLAGS=-static
 cmake --build "$out/static" -j "$jobs"
 
 stage "Zips"
-version=$(cat "$out/static/package-version.txt")
+version=$(cat "$out/static/file-version.txt")  # 1.8-indev: no tilde in file names
+rm -f "$out"/*.zip  # the smoke run takes every zip here: none of an older version
 bash "$here/package.sh" "$out/shared/kestrune.exe" "$libs/shared" "$out/kestrune-$version-win64.zip"
 bash "$here/package.sh" "$out/static/kestrune.exe" "$libs/static" "$out/kestrune-$version-win64-static.zip"
 stage "Done"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the game's libraries for 64-bit Windows from Debian's source trees and
 # installs them in two prefixes: SHARED (SDL2, SDL2_image, SDL2_ttf and
-# SDL2_mixer as DLLs) and STATIC (the same as static libraries, with
-# GoogleTest for the unit tests); zlib, libpng and FreeType are static in both.
+# SDL2_mixer as DLLs) and STATIC (the same as static libraries); zlib, libpng
+# and FreeType are static in both. (GoogleTest, for the unit tests, is built
+# by build.sh --tests alone.)
 # What is the same in both forms is built once: the codecs, and SDL2, whose
 # one build tree makes the DLL and the static library.
 # usage: libraries.sh SOURCE_TREES_DIR SHARED_PREFIX STATIC_PREFIX TOOLCHAIN_FILE
@@ -130,12 +131,9 @@ wait_all() {
 
 # Each CMake configure step runs on one core (SDL2's takes over a minute),
 # so what does not depend on each other is built at the same time: the
-# codecs, SDL2 and GoogleTest, then the three libraries on top of them, both
-# forms.
+# codecs and SDL2, then the three libraries on top of them, both forms.
 codecs & codecs_job=$!
 sdl2 & sdl_job=$!
-build static "$static_prefix" "$(tree googletest)" -DBUILD_GMOCK=OFF -DBUILD_SHARED_LIBS=OFF &
-gtest_job=$!
 wait_all "$codecs_job" "$sdl_job" || { wait; exit 1; }
 
 # Debian's +dfsg trees have no external/ folders: nothing vendored.
@@ -155,7 +153,7 @@ satellites() {  # form, prefix, ON for DLLs
 }
 satellites shared "$shared_prefix" ON & shared_job=$!
 satellites static "$static_prefix" OFF & static_job=$!
-wait_all "$shared_job" "$static_job" "$gtest_job" || exit 1
+wait_all "$shared_job" "$static_job" || exit 1
 
 # A static-only install of the three satellite libraries defines only the
 # "-static" targets (SDL2 itself aliases SDL2::SDL2): give the plain names.

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Zips one Windows build: kestrune.exe, the DLLs it imports (followed from
 # DLL to DLL, taken from the library prefix or the compiler's runtime; the
-# system's own DLLs are not shipped), resources/ and the licence texts, in one
-# top folder named after the zip.
+# system's own DLLs are not shipped), resources/, the licence texts and the
+# player's README.txt, in one top folder named after the zip.
 # usage: package.sh KESTRUNE_EXE LIBRARY_PREFIX ZIP
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
@@ -43,6 +43,11 @@ for dll in "${!shipped[@]}"; do x86_64-w64-mingw32-strip "$folder/$dll"; done
 
 cp -r "$top/resources" "$folder/resources"
 cp "$top/LICENSE" "$folder/LICENSE.txt"
+# The player's page, with Windows' line ends; the version is the zip's.
+version=${name#kestrune-}
+version=${version%%-win64*}
+sed -e "s/@VERSION@/$version/" -e "s/@FOLDER@/$name/" -e 's/$/\r/' \
+  "$top/packaging/windows/README.txt" > "$folder/README.txt"
 cp -r "$prefix/licenses/." "$folder/licenses/"
 cp "$top/resources/Sprites/UI/Fonts/OFL.txt" "$folder/licenses/font-OFL.txt"
 # The compiler's runtime (libstdc++, libgcc, winpthreads and the start-up

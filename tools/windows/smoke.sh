@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # The Windows zips under Wine, each unpacked and started from its own folder
+# (after a look at the exe's icon and version resource and at README.txt)
 # in a private X server, with its own Wine prefix and a null ALSA device (so
 # Wine's real audio path opens): the window shows the game's title, the
 # status line and the buttons are drawn pixel for pixel as the Linux build
@@ -111,6 +112,55 @@ run_game() {  # name, folder, command...
   check "$([ "$status" = 0 ]; echo $?)" "$name: the close message ends it with exit 0" "status $status"
 }
 
+# The exe's icon is the heart of packaging/icons/kestrune.ico, every size
+# pixel for pixel; its version resource names the product, its version and
+# what it is (read with wrestool and icotool of icoutils).
+check_exe_resources() {  # name, exe
+  local name=$1 exe=$2 version=${1#kestrune-} strings
+  version=${version%%-win64*}
+  # (icotool names the pictures after the icon file: the same name for both)
+  mkdir -p "$work/icon/$name/exe" "$work/icon/$name/source"
+  wrestool -x --type=14 "$exe" > "$work/icon/$name/exe/kestrune.ico" 2> /dev/null
+  cp "$top/packaging/icons/kestrune.ico" "$work/icon/$name/source/"
+  for from in exe source; do
+    icotool -x -o "$work/icon/$name/$from" "$work/icon/$name/$from/kestrune.ico" 2> /dev/null
+  done
+  [ "$(find "$work/icon/$name/source" -name '*.png' | wc -l)" -gt 0 ] &&
+    diff -r -x "*.ico" "$work/icon/$name/source" "$work/icon/$name/exe" > /dev/null 2>&1 &&
+    [ "$(icotool -l "$work/icon/$name/exe/kestrune.ico")" = "$(icotool -l "$top/packaging/icons/kestrune.ico")" ]
+  check $? "$name: the exe's icon is the heart, $(icotool -l "$top/packaging/icons/kestrune.ico" |
+    sed -n 's/.*--width=\([0-9]*\).*/\1/p' | tr '\n' ' ')pixels"
+  # the version resource's strings are UTF-16: one a line
+  strings=$(wrestool -x --raw --type=16 "$exe" 2> /dev/null | iconv -c -f UTF-16LE -t UTF-8 2> /dev/null |
+    tr -s '\0' '\n')
+  # (each key follows its entry's binary length and type words)
+  value() { grep -a -A1 -E "(^|[^[:alnum:]])$1\$" <<< "$strings" | tail -n 1; }
+  check "$([ "$(value ProductName)" = Kestrune ]; echo $?)" "$name: the version resource's product name" \
+    "$(value ProductName)"
+  check "$([ "$(value FileVersion)" = "$version" ] &&
+    [ "$(value ProductVersion)" = "${version#*-} ${version%%-*}" ]; echo $?)" \
+    "$name: the version resource's version ($version)" "$(value FileVersion), $(value ProductVersion)"
+  check "$([[ "$(value FileDescription)" == "Kestrune: "* ]]; echo $?)" \
+    "$name: the version resource's description" "$(value FileDescription)"
+}
+# The player's README.txt: Windows' line ends, the keys with the
+# controller's, the console, quitting, silent play, and licences that are
+# where it says.
+check_readme() {  # name, unpacked folder
+  local name=$1 readme=$2/README.txt lines crlf phrase missing=""
+  lines=$(wc -l < "$readme" 2> /dev/null || echo 0)
+  crlf=$(grep -c $'\r$' "$readme" 2> /dev/null)
+  check "$([ "$lines" -gt 0 ] && [ "$lines" = "$crlf" ]; echo $?)" \
+    "$name: README.txt, every line ending in CR LF" "$crlf of $lines lines"
+  for phrase in "arrow keys" Enter "X or Escape" "A or Start" "Back" "console window" \
+                "close button" "playing without sound" "LICENSE.txt" "font-OFL.txt" "${name}"; do
+    grep -qF "$phrase" "$readme" 2> /dev/null || missing+=" \"$phrase\""
+  done
+  [ -f "$2/LICENSE.txt" ] && [ -f "$2/licenses/font-OFL.txt" ] || missing+=" (the licence files)"
+  check "$([ -z "$missing" ]; echo $?)" "$name: README.txt names the keys, the console, quitting, silent play and the licences" \
+    "missing$missing"
+}
+
 echo "== Linux reference"
 run_game linux "$top" env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$linux_exe"
 [ -s "$work/linux-act.png" ] || { echo "FAIL: no Linux reference"; exit 1; }
@@ -124,6 +174,8 @@ for zip in "${zips[@]}"; do
   headers=$(x86_64-w64-mingw32-objdump -p "$work/unpacked/$name/kestrune.exe")
   grep -q '(Windows CUI)' <<< "$headers"
   check $? "$name: a console-subsystem exe"
+  check_exe_resources "$name" "$work/unpacked/$name/kestrune.exe"
+  check_readme "$name" "$work/unpacked/$name"
   run_game "$name" "$work/unpacked/$name" wine kestrune.exe || continue
   for screen in fight act; do
     different=$(differing_pixels "$work/linux-$screen.png" "$work/$name-$screen.png")
