@@ -115,6 +115,8 @@ SDL_Texture* loadRecolouredTexture(std::string path, SDL_Color colour);
 // With a wrap width the lines break to fit it (and at line breaks); without,
 // the text is one line.
 SDL_Texture* makeTextTexture(std::string text, TTF_Font* font, SDL_Color colour, int wrapWidth = 0);
+void remakeTextTexture(SDL_Texture*& texture, const std::string& text, TTF_Font* font,
+                       SDL_Color colour, int wrapWidth);
 // The start-up asset table, loaded in the order of start-up.
 void loadMusicTracks();     // exits with -8
 void loadSoundEffects();    // exits with -9

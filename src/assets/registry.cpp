@@ -276,6 +276,45 @@ SDL_Texture* loadRecolouredTexture(std::string path, SDL_Color colour) {
   return texture;
 }
 
+// A texture takes the surface's pixels in place of its own when it could
+// have been made from it: the same size and pixel format, colour, alpha and
+// blend (what SDL_CreateTextureFromSurface copies from the surface).
+static bool takesSurface(SDL_Texture* texture, SDL_Surface* surface) {
+  Uint32 format = 0;
+  int w = 0, h = 0;
+  if (texture == nullptr || SDL_QueryTexture(texture, &format, nullptr, &w, &h) != 0) return false;
+  SDL_Color mod{}, surfaceMod{};
+  SDL_BlendMode blend{}, surfaceBlend{};
+  SDL_GetTextureColorMod(texture, &mod.r, &mod.g, &mod.b);
+  SDL_GetTextureAlphaMod(texture, &mod.a);
+  SDL_GetTextureBlendMode(texture, &blend);
+  SDL_GetSurfaceColorMod(surface, &surfaceMod.r, &surfaceMod.g, &surfaceMod.b);
+  SDL_GetSurfaceAlphaMod(surface, &surfaceMod.a);
+  SDL_GetSurfaceBlendMode(surface, &surfaceBlend);
+  return format == surface->format->format && w == surface->w && h == surface->h &&
+         mod.r == surfaceMod.r && mod.g == surfaceMod.g && mod.b == surfaceMod.b &&
+         mod.a == surfaceMod.a && blend == surfaceBlend &&
+         SDL_UpdateTexture(texture, nullptr, surface->pixels, surface->pitch) == 0;
+}
+
+// A text rendered anew into the texture that holds it. When the new render
+// has the size of the old one (a reveal's frames that add no letter) its
+// pixels are copied into that texture: the same pixels as a new texture,
+// without allocating and clearing one on every frame. Otherwise the old
+// texture is destroyed and a new one made; null when nothing could be
+// rendered.
+void remakeTextTexture(SDL_Texture*& texture, const std::string& text, TTF_Font* font,
+                       SDL_Color colour, int wrapWidth) {
+  SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), colour, wrapWidth);
+  if (surface != nullptr && takesSurface(texture, surface)) {
+    markTextureChanged(texture);
+  } else {
+    SDL_DestroyTexture(texture);
+    texture = textureFromSurface(surface);
+  }
+  SDL_FreeSurface(surface);
+}
+
 // Null when nothing could be rendered (an empty text, no font); not reported.
 SDL_Texture* makeTextTexture(std::string text, TTF_Font* font, SDL_Color colour, int wrapWidth) {
   SDL_Surface* surface = wrapWidth > 0

@@ -92,9 +92,8 @@ void drawDialogue() {
     int count = revealedBytes(elapsed);
     if (count != revealedBytes(elapsed - 1)) playSound("uifont");
     SDL_Texture*& text = textures["TempMenuText"];
-    SDL_DestroyTexture(text);
     std::string prefix = laidOutPrefix(dialogueText, count);
-    text = makeTextTexture(prefix, fonts[FONT_NAME][30], TEXT_WHITE, WRAP_WIDTH);
+    remakeTextTexture(text, prefix, fonts[FONT_NAME][30], TEXT_WHITE, WRAP_WIDTH);
     markTextTexture(text, prefix);
   }
   drawNatural("*Text", 155, 325);
