@@ -297,6 +297,26 @@ extern int64_t wholeFramesSent;  // of which whole
 void markTextureChanged(SDL_Texture* texture);
 // The box's text, rendered from this text in its one font, colour and wrap.
 void markTextTexture(SDL_Texture* texture, const std::string& text);
+// What the box's newest render changed of the render before it, in the
+// render's own pixels: a frame that draws the new render where the frame
+// before drew the old one, at their own sizes, changes only that area.
+struct TextChange {
+  SDL_Texture* fromTexture;
+  uint64_t fromVersion;
+  int fromW, fromH;
+  SDL_Texture* toTexture;
+  uint64_t toVersion;
+  int toW, toH;
+  SDL_Rect area;
+};
+extern TextChange textChange;
+extern SDL_Surface* lastTextRender;  // the box's last render, kept to compare the next with
+// The box's new render (the surface is kept) drawn by `after`, which held
+// the render before as `before` at `beforeVersion`.
+void keepTextRender(SDL_Texture* before, uint64_t beforeVersion, SDL_Texture* after,
+                    SDL_Surface* render);
+void forgetTextRender();
+uint64_t versionOf(SDL_Texture* texture);  // 0 for a texture never marked
 SDL_Texture* textureFromSurface(SDL_Surface* surface);  // SDL_CreateTextureFromSurface, marked
 void startPresenting();   // after the renderer is made
 void forgetShownFrame();  // the next frame is drawn whole, as the first

@@ -188,7 +188,7 @@ TEST(Reveal, ReusesTheStoredTextureOnceComplete) {
   }
 }
 
-// The typewriter's one texture is destroyed before each new one is stored:
+// The typewriter keeps one texture, refilled or destroyed before a new one is stored:
 // a long reveal, rendered on every frame, holds no more memory at its end
 // than early on, and the registry gains no entry.
 TEST(Reveal, ReplacesItsTextureWithoutLeaking) {

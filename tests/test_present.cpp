@@ -196,6 +196,52 @@ TEST(ChangedRectsSend, NothingWhenNothingChanged) {
   EXPECT_GT(silent, 30);
 }
 
+// The rectangles a frame changed, found again from the list shown before it.
+std::vector<SDL_Rect> rectsOfFrame(const std::vector<DrawItem>& before) {
+  std::vector<DrawItem> now = shownList;
+  drawList = now;
+  shownList = before;
+  std::vector<SDL_Rect> rects = changedRects();
+  shownList = now;
+  drawList.clear();
+  return rects;
+}
+
+// A letter typed where the text's render keeps its size (every letter from
+// the second line on) changes the box only around that letter: the frame
+// redraws a small part of the text, and the window still shows what a whole
+// redraw would (the scripted battles above check every frame at each rate).
+TEST(ChangedRectsSend, ATypedLetterRedrawsLittleOfTheText) {
+  for (double fps : {60.0, 30.0, 144.0, 6.0}) {
+    startPlayerTurn(fps);
+    dialogueText.clear();
+    while (dialogueText.size() < 120) dialogueText += "the quick brown fox jumps over a lazy dog ";
+    dialogueStartFrame = frameCount;
+    int small = 0;
+    for (int frame = 0; frame < static_cast<int>(3.0 * fps); frame++) {
+      std::vector<DrawItem> before = shownList;
+      SDL_Texture* oldText = textures["TempMenuText"];
+      uint64_t oldVersion = versionOf(oldText);
+      int oldW = 0, oldH = 0;
+      if (oldText != nullptr) SDL_QueryTexture(oldText, nullptr, nullptr, &oldW, &oldH);
+      runFrames(1);
+      SDL_Texture* text = textures["TempMenuText"];
+      int w = 0, h = 0;
+      if (text != nullptr) SDL_QueryTexture(text, nullptr, nullptr, &w, &h);
+      if (text != oldText || versionOf(text) == oldVersion || w != oldW || h != oldH) continue;
+      SDL_Rect textRect{187, 325, w, h};
+      long long drawn = 0;
+      for (const SDL_Rect& r : rectsOfFrame(before)) {
+        SDL_Rect part;
+        if (SDL_IntersectRect(&r, &textRect, &part)) drawn += static_cast<long long>(part.w) * part.h;
+      }
+      EXPECT_LT(drawn * 4, static_cast<long long>(w) * h) << fps << " fps, frame " << frame;
+      small += drawn > 0;  // a space typed changes no pixel, and draws nothing
+    }
+    EXPECT_GT(small, 0) << fps << " fps: no letter typed at the text's size";
+  }
+}
+
 // A window event (here an exposure, as when a covering window goes away)
 // has the next frame drawn and sent whole, even with nothing changed; so
 // has the first frame of a battle started again in the same process.

@@ -90,6 +90,7 @@ void shutdownGame() {
     }
   }
   for (auto& [key, copy] : scaledCopies) SDL_DestroyTexture(copy.texture);
+  forgetTextRender();
   forgetWindowScale();
   closeAllPads();
   if (renderer != nullptr) SDL_DestroyRenderer(renderer);

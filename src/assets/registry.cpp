@@ -297,22 +297,24 @@ static bool takesSurface(SDL_Texture* texture, SDL_Surface* surface) {
          SDL_UpdateTexture(texture, nullptr, surface->pixels, surface->pitch) == 0;
 }
 
-// A text rendered anew into the texture that holds it. When the new render
-// has the size of the old one (a reveal's frames that add no letter) its
-// pixels are copied into that texture: the same pixels as a new texture,
-// without allocating and clearing one on every frame. Otherwise the old
-// texture is destroyed and a new one made; null when nothing could be
-// rendered.
+// The box's text rendered anew into the texture that holds it. When the new
+// render has the size of the old one (a reveal's frames that add no letter,
+// and every frame from its second line on) its pixels are copied into that
+// texture: the same pixels as a new texture, without allocating and
+// clearing one on every frame. Otherwise the old texture is destroyed and a
+// new one made; null when nothing could be rendered. The render is kept, to
+// find what the next one changes.
 void remakeTextTexture(SDL_Texture*& texture, const std::string& text, TTF_Font* font,
                        SDL_Color colour, int wrapWidth) {
   SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), colour, wrapWidth);
-  if (surface != nullptr && takesSurface(texture, surface)) {
-    markTextureChanged(texture);
-  } else {
+  SDL_Texture* before = texture;
+  uint64_t beforeVersion = versionOf(before);
+  if (surface == nullptr || !takesSurface(texture, surface)) {
     SDL_DestroyTexture(texture);
     texture = textureFromSurface(surface);
   }
-  SDL_FreeSurface(surface);
+  markTextTexture(texture, text);
+  keepTextRender(before, beforeVersion, texture, surface);  // keeps the surface
 }
 
 // Null when nothing could be rendered (an empty text, no font); not reported.

@@ -5,6 +5,7 @@
 // (on black, every item that touches them, in order) and sent. A frame that
 // changed nothing sends nothing.
 #include <algorithm>
+#include <cstring>
 
 #include "game.h"
 
@@ -17,6 +18,10 @@ std::map<SDL_Texture*, uint64_t> textureVersions;
 uint64_t lastTextureVersion = 0;
 int64_t framesSent = 0;
 int64_t wholeFramesSent = 0;
+TextChange textChange{};
+SDL_Surface* lastTextRender = nullptr;
+SDL_Texture* lastTextTexture = nullptr;  // the texture the last render went to
+uint64_t lastTextVersion = 0;            // and its version then
 
 constexpr SDL_Rect PICTURE{0, 0, 800, 600};
 // Changed rectangles closer than this (the pixels their union adds) are sent
@@ -38,6 +43,64 @@ void markTextTexture(SDL_Texture* texture, const std::string& text) {
   uint64_t hash = 1469598103934665603ull;
   for (unsigned char c : text) hash = (hash ^ c) * 1099511628211ull;
   textureVersions[texture] = hash | TEXT_VERSION_BIT;
+}
+
+uint64_t versionOf(SDL_Texture* texture) {
+  auto version = textureVersions.find(texture);
+  return version == textureVersions.end() ? 0 : version->second;
+}
+
+static SDL_Rect unionOf(const SDL_Rect& a, const SDL_Rect& b);
+
+// The pixels that differ between two renders laid on each other from their
+// top left corners, as one rectangle: the rows that differ, found whole,
+// then from each end of each the first pixel that differs; a pixel that
+// only one of them has counts as differing.
+static SDL_Rect changedArea(SDL_Surface* a, SDL_Surface* b) {
+  int maxW = std::max(a->w, b->w), maxH = std::max(a->h, b->h);
+  if (a->format->format != b->format->format || a->format->BytesPerPixel != 4) {
+    return {0, 0, maxW, maxH};
+  }
+  int w = std::min(a->w, b->w), h = std::min(a->h, b->h);
+  SDL_Rect area{0, 0, 0, 0};
+  for (int y = 0; y < h; y++) {
+    const Uint32* rowA = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(a->pixels) + y * a->pitch);
+    const Uint32* rowB = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(b->pixels) + y * b->pitch);
+    if (std::memcmp(rowA, rowB, static_cast<size_t>(w) * 4) == 0) continue;
+    int first = 0, last = w - 1;
+    while (rowA[first] == rowB[first]) first++;
+    while (rowA[last] == rowB[last]) last--;
+    SDL_Rect row{first, y, last - first + 1, 1};
+    area = area.w == 0 ? row : unionOf(area, row);
+  }
+  SDL_Rect strips[2] = {{w, 0, maxW - w, maxH}, {0, h, maxW, maxH - h}};
+  for (const SDL_Rect& strip : strips) {
+    if (strip.w > 0 && strip.h > 0) area = area.w == 0 ? strip : unionOf(area, strip);
+  }
+  return area;
+}
+
+void keepTextRender(SDL_Texture* before, uint64_t beforeVersion, SDL_Texture* after,
+                    SDL_Surface* render) {
+  textChange = TextChange{};
+  uint64_t afterVersion = versionOf(after);
+  if (lastTextRender != nullptr && render != nullptr && after != nullptr &&
+      before == lastTextTexture && beforeVersion == lastTextVersion) {
+    textChange = {before, beforeVersion, lastTextRender->w, lastTextRender->h,
+                  after, afterVersion, render->w, render->h, changedArea(lastTextRender, render)};
+  }
+  SDL_FreeSurface(lastTextRender);
+  lastTextRender = render;
+  lastTextTexture = after;
+  lastTextVersion = afterVersion;
+}
+
+void forgetTextRender() {
+  SDL_FreeSurface(lastTextRender);
+  lastTextRender = nullptr;
+  lastTextTexture = nullptr;
+  lastTextVersion = 0;
+  textChange = TextChange{};
 }
 
 SDL_Texture* textureFromSurface(SDL_Surface* surface) {
@@ -65,6 +128,7 @@ void forgetShownFrame() {
   shownListValid = false;
   shownSurface = nullptr;
   textureVersions.clear();
+  forgetTextRender();
   framesSent = 0;
   wholeFramesSent = 0;
 }
@@ -193,6 +257,29 @@ static void addChanged(std::vector<SDL_Rect>& rects, const DrawItem& item) {
   if (!isEmpty(r)) rects.push_back(r);
 }
 
+static bool isWhole(const DrawItem& item, int w, int h) {
+  return sameRect(item.source, {0, 0, w, h}) && item.rect.w == w && item.rect.h == h;
+}
+
+// The box's text drawn anew over its render before, at the same place, both
+// whole at their own sizes, with the same colour and blend: only the area
+// the new render changed is marked. False for any other pair of items.
+static bool addTextChange(std::vector<SDL_Rect>& rects, const DrawItem& old, const DrawItem& now) {
+  const TextChange& c = textChange;
+  if (c.toTexture == nullptr || old.texture != c.fromTexture || old.version != c.fromVersion ||
+      now.texture != c.toTexture || now.version != c.toVersion) {
+    return false;
+  }
+  if (old.rect.x != now.rect.x || old.rect.y != now.rect.y || !isWhole(old, c.fromW, c.fromH) ||
+      !isWhole(now, c.toW, c.toH) || old.blend != now.blend || old.colour.r != now.colour.r ||
+      old.colour.g != now.colour.g || old.colour.b != now.colour.b || old.colour.a != now.colour.a) {
+    return false;
+  }
+  SDL_Rect area = onPicture({now.rect.x + c.area.x, now.rect.y + c.area.y, c.area.w, c.area.h});
+  if (!isEmpty(area)) rects.push_back(area);
+  return true;
+}
+
 // The rectangles whose pixels differ from the frame last sent. Lists of
 // the same length are matched item by item; others from both ends: an item
 // equal to its counterpart at the same place from the start, or from the
@@ -205,6 +292,7 @@ std::vector<SDL_Rect> changedRects() {
   if (oldCount == newCount) {
     for (size_t i = 0; i < newCount; i++) {
       if (sameItem(shownList[i], drawList[i])) continue;
+      if (addTextChange(rects, shownList[i], drawList[i])) continue;
       addChanged(rects, shownList[i]);
       addChanged(rects, drawList[i]);
     }

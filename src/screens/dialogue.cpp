@@ -94,7 +94,6 @@ void drawDialogue() {
     SDL_Texture*& text = textures["TempMenuText"];
     std::string prefix = laidOutPrefix(dialogueText, count);
     remakeTextTexture(text, prefix, fonts[FONT_NAME][30], TEXT_WHITE, WRAP_WIDTH);
-    markTextTexture(text, prefix);
   }
   drawNatural("*Text", 155, 325);
   drawNatural("TempMenuText", 187, 325);
