@@ -52,6 +52,10 @@ uint64_t versionOf(SDL_Texture* texture) {
 
 static SDL_Rect unionOf(const SDL_Rect& a, const SDL_Rect& b);
 
+static const Uint32* pixelRow(SDL_Surface* surface, int y) {
+  return reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) + y * surface->pitch);
+}
+
 // The pixels that differ between two renders laid on each other from their
 // top left corners, as one rectangle: the rows that differ, found whole,
 // then from each end of each the first pixel that differs; a pixel that
@@ -64,8 +68,8 @@ static SDL_Rect changedArea(SDL_Surface* a, SDL_Surface* b) {
   int w = std::min(a->w, b->w), h = std::min(a->h, b->h);
   SDL_Rect area{0, 0, 0, 0};
   for (int y = 0; y < h; y++) {
-    const Uint32* rowA = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(a->pixels) + y * a->pitch);
-    const Uint32* rowB = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(b->pixels) + y * b->pitch);
+    const Uint32* rowA = pixelRow(a, y);
+    const Uint32* rowB = pixelRow(b, y);
     if (std::memcmp(rowA, rowB, static_cast<size_t>(w) * 4) == 0) continue;
     int first = 0, last = w - 1;
     while (rowA[first] == rowB[first]) first++;
@@ -84,7 +88,7 @@ void keepTextRender(SDL_Texture* before, uint64_t beforeVersion, SDL_Texture* af
                     SDL_Surface* render) {
   textChange = TextChange{};
   uint64_t afterVersion = versionOf(after);
-  if (lastTextRender != nullptr && render != nullptr && after != nullptr &&
+  if (lastTextRender != nullptr && render != nullptr && before != nullptr && after != nullptr &&
       before == lastTextTexture && beforeVersion == lastTextVersion) {
     textChange = {before, beforeVersion, lastTextRender->w, lastTextRender->h,
                   after, afterVersion, render->w, render->h, changedArea(lastTextRender, render)};
