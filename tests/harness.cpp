@@ -1,4 +1,5 @@
 #include "harness.h"
+#include "key_event.h"
 
 #include <gtest/gtest.h>
 
@@ -79,19 +80,8 @@ void startPlayerTurn(double fps) {
   ASSERT_EQ(queuedEvents(), 0);
 }
 
-static void pushKey(Uint32 type, SDL_Keycode key) {
-  SDL_Event e{};
-  e.type = type;
-  e.key.type = type;
-  e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-  e.key.keysym.sym = key;
-  e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
-  e.key.windowID = SDL_GetWindowID(window);
-  SDL_PushEvent(&e);
-}
-
-void pushKeyDown(SDL_Keycode key) { pushKey(SDL_KEYDOWN, key); }
-void pushKeyUp(SDL_Keycode key) { pushKey(SDL_KEYUP, key); }
+void pushKeyDown(SDL_Keycode key) { pushKeyEvent(SDL_KEYDOWN, key); }
+void pushKeyUp(SDL_Keycode key) { pushKeyEvent(SDL_KEYUP, key); }
 
 void pushQuit() {
   SDL_Event e{};

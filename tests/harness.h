@@ -11,6 +11,13 @@
 
 #include "game.h"
 
+// The keys the battle reads.
+const SDL_Keycode ENTER = SDLK_RETURN;
+const SDL_Keycode LEFT = SDLK_LEFT;
+const SDL_Keycode RIGHT = SDLK_RIGHT;
+const SDL_Keycode UP = SDLK_UP;
+const SDL_Keycode DOWN = SDLK_DOWN;
+
 // SDL_Log lines written since the harness started (without "INFO: ").
 extern std::vector<std::string> logLines;
 

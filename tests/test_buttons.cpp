@@ -76,7 +76,6 @@ TEST_P(Chosen, OnlyTheChosenButtonIsHighlighted) {
   EXPECT_EQ(buttonForms(), expected);
 }
 
-const SDL_Keycode ENTER = SDLK_RETURN, LEFT = SDLK_LEFT, RIGHT = SDLK_RIGHT;
 
 INSTANTIATE_TEST_SUITE_P(
     States, Chosen,

@@ -10,7 +10,6 @@
 namespace {
 
 const SDL_Rect BOX{141, 316, 516, 128};  // the inside of the menu box
-const SDL_Keycode ENTER = SDLK_RETURN, LEFT = SDLK_LEFT, RIGHT = SDLK_RIGHT, DOWN = SDLK_DOWN;
 const SDL_Point SLOT_CORNERS[4] = {{195, 337}, {430, 337}, {195, 370}, {430, 370}};
 
 std::vector<Uint32> boxOnScreen() { return regionOf(readScreen(), BOX); }

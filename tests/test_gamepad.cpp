@@ -11,12 +11,6 @@
 
 namespace {
 
-const SDL_Keycode ENTER = SDLK_RETURN;
-const SDL_Keycode LEFT = SDLK_LEFT;
-const SDL_Keycode RIGHT = SDLK_RIGHT;
-const SDL_Keycode UP = SDLK_UP;
-const SDL_Keycode DOWN = SDLK_DOWN;
-
 const SDL_GameControllerAxis STICK_X = SDL_CONTROLLER_AXIS_LEFTX;
 const SDL_GameControllerAxis STICK_Y = SDL_CONTROLLER_AXIS_LEFTY;
 

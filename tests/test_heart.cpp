@@ -10,11 +10,6 @@
 
 namespace {
 
-const SDL_Keycode ENTER = SDLK_RETURN;
-const SDL_Keycode LEFT = SDLK_LEFT;
-const SDL_Keycode RIGHT = SDLK_RIGHT;
-const SDL_Keycode UP = SDLK_UP;
-const SDL_Keycode DOWN = SDLK_DOWN;
 const Uint32 HEART_RED = 0xFFFF0000;
 const SDL_Rect SMALL_BOX{334, 294, 143, 154};
 const SDL_Rect WHOLE_SCREEN{0, 0, 800, 600};

@@ -7,11 +7,6 @@
 
 namespace {
 
-const SDL_Keycode ENTER = SDLK_RETURN;
-const SDL_Keycode LEFT = SDLK_LEFT;
-const SDL_Keycode RIGHT = SDLK_RIGHT;
-const SDL_Keycode UP = SDLK_UP;
-const SDL_Keycode DOWN = SDLK_DOWN;
 const char* const MERCY_TEXT = "但是好像并没有什么用......";
 const char* const OPENING_TEXT = "一把崭新的 Gewehr 43 爬上了你的脊背, 你觉得有点痒......";
 

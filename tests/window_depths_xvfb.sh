@@ -100,18 +100,26 @@ else
   fail "30 bits: the status line and the buttons differ from those of 24 bits"
 fi
 
-# 8 bits a pixel (a colour-map screen): no renderer either way.
-if start_screen 8; then
-  ASAN_OPTIONS=$NO_LEAK_CHECK SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy timeout 60 "$exe" \
-    > "$work/out-8" 2> "$work/err-8"
-  status=$?
+# 8 bits a pixel (a colour-map screen): no renderer either way. A game that
+# could not reach the X server at all ("x11 not available", seen once in a
+# loaded CI run, the server up a moment before) tells nothing about the
+# screen: it is tried again on a new server, at most three times.
+play_on_8_bits() {
+  local attempt
+  for attempt in 1 2 3; do
+    start_screen 8 || { fail "no Xvfb at 8 bits"; return; }
+    ASAN_OPTIONS=$NO_LEAK_CHECK SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy timeout 60 "$exe" \
+      > "$work/out-8" 2> "$work/err-8"
+    status=$?
+    stop_xvfb
+    if [ "$status" -ne 255 ] || ! grep -qF "x11 not available" "$work/out-8"; then break; fi
+    echo "8 bits: the game could not reach the X server (attempt $attempt)"
+  done
   if [ "$status" -eq 253 ]; then echo "ok: 8 bits: exit status 253"; else fail "8 bits: exit status $status"; fi
   [ -s "$work/out-8" ] && fail "8 bits: printed $(head -c 200 "$work/out-8")"
   grep -qF "Loading picture" "$work/err-8" && fail "8 bits: pictures were loaded"
-  stop_xvfb
-else
-  fail "no Xvfb at 8 bits"
-fi
+}
+play_on_8_bits
 
 [ "$failures" -eq 0 ] && echo "1 passed, 0 failed" || echo "0 passed, 1 failed"
 exit $((failures > 0))

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "game.h"
+#include "../tests/key_event.h"
 
 constexpr int FRAMES_PER_STATE = 3000;
 constexpr int SETTLE_FRAMES = 30;  // run untimed before each state, to warm its caches
@@ -54,22 +55,11 @@ static void stepFrames(int count) {
   for (int i = 0; i < count; i++) stepFrame();
 }
 
-static void pushKey(Uint32 type, SDL_Keycode key) {
-  SDL_Event e{};
-  e.type = type;
-  e.key.type = type;
-  e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-  e.key.keysym.sym = key;
-  e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
-  e.key.windowID = SDL_GetWindowID(window);
-  SDL_PushEvent(&e);
-}
-
 // A key goes down and up; each event is taken by a frame of its own.
 static void pressKey(SDL_Keycode key) {
-  pushKey(SDL_KEYDOWN, key);
+  pushKeyEvent(SDL_KEYDOWN, key);
   stepFrame();
-  pushKey(SDL_KEYUP, key);
+  pushKeyEvent(SDL_KEYUP, key);
   stepFrame();
 }
 
@@ -132,11 +122,11 @@ int main() {
   int steps = 0;
   rows.push_back({"enemy turn", false, timeState([&] {
                     if (frameCount - enemyTurnStartFrame >= 100) enemyTurnStartFrame = frameCount;
-                    if (steps % 40 == 0) pushKey(SDL_KEYUP, steering[(steps / 40 + 3) % 4]);
-                    if (steps % 40 == 1) pushKey(SDL_KEYDOWN, steering[(steps / 40) % 4]);
+                    if (steps % 40 == 0) pushKeyEvent(SDL_KEYUP, steering[(steps / 40 + 3) % 4]);
+                    if (steps % 40 == 1) pushKeyEvent(SDL_KEYDOWN, steering[(steps / 40) % 4]);
                     steps++;
                   })});
-  for (SDL_Keycode key : steering) pushKey(SDL_KEYUP, key);
+  for (SDL_Keycode key : steering) pushKeyEvent(SDL_KEYUP, key);
 
   // The player's turn comes when the opening two seconds are up.
   enemyTurnStartFrame = frameCount;

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "game.h"
+#include "../key_event.h"
 
 namespace {
 
@@ -24,17 +25,6 @@ const std::map<std::string, SDL_Keycode> KEYS = {
     {"Return", SDLK_RETURN}, {"Right", SDLK_RIGHT}, {"Left", SDLK_LEFT},
     {"Up", SDLK_UP},         {"Down", SDLK_DOWN},   {"x", SDLK_x},
 };
-
-void pushKey(Uint32 type, SDL_Keycode key) {
-  SDL_Event e{};
-  e.type = type;
-  e.key.type = type;
-  e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-  e.key.keysym.sym = key;
-  e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
-  e.key.windowID = SDL_GetWindowID(window);
-  SDL_PushEvent(&e);
-}
 
 // Untimed passes (the frame clock is not started): the FPS line shows 0.
 void runFrames(long count) {
@@ -82,8 +72,8 @@ int main(int argc, char* argv[]) {
         if (word == "@") {
           savePicture(outFolder + "/" + name + ".rgba");
         } else if (KEYS.count(word) != 0) {
-          pushKey(SDL_KEYDOWN, KEYS.at(word));
-          pushKey(SDL_KEYUP, KEYS.at(word));
+          pushKeyEvent(SDL_KEYDOWN, KEYS.at(word));
+          pushKeyEvent(SDL_KEYUP, KEYS.at(word));
         } else {
           runFrames(std::atol(word.c_str()));
         }
