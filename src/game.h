@@ -134,7 +134,7 @@ struct ScaledCopy {
   SDL_Texture* texture;  // at least as large as the size drawn
   int w, h;              // the size the copy holds
 };
-extern std::map<std::string, ScaledCopy> scaledCopies;
+extern std::map<std::string, ScaledCopy, std::less<>> scaledCopies;  // found by string_view
 void drawScaled(const std::string& key, SDL_Rect rect);
 void fillRect(SDL_Rect rect, SDL_Color colour);
 void playSound(const std::string& name);
@@ -311,6 +311,16 @@ struct TextChange {
 };
 extern TextChange textChange;
 extern SDL_Surface* lastTextRender;  // the box's last render, kept to compare the next with
+// What the box's texture was last rendered from.
+struct TextMade {
+  SDL_Texture* texture;
+  std::string text;
+  TTF_Font* font;
+  SDL_Color colour;
+  int wrapWidth;
+};
+extern TextMade lastText;
+extern int64_t textRenders;  // renders of the box's text, since start-up
 // The box's new render (the surface is kept) drawn by `after`, which held
 // the render before as `before` at `beforeVersion`.
 void keepTextRender(SDL_Texture* before, uint64_t beforeVersion, SDL_Texture* after,
@@ -355,4 +365,7 @@ std::vector<SDL_Rect> copyScaledPicture(const std::vector<SDL_Rect>& rects, bool
 void drawDialogue();
 std::string completeUtf8Prefix(const std::string& text, int byteCount);
 std::vector<size_t> wrappedLineStarts(const std::string& text);
+extern std::string measuredText;  // and the font, and what it measured
+extern TTF_Font* measuredFont;
+extern std::vector<size_t> measuredLineStarts;
 void runPlayerTurnScreens();

@@ -57,10 +57,13 @@ void showText(const std::string& text) {
 
 // Swap a solid probe into the entry: a frame that renders destroys it and
 // stores its own; a frame that does not draws the probe.
+// (The probe is made before the old texture goes, so that it cannot take
+// the old one's address and pass for it.)
 void putSentinel() {
   SDL_Texture*& entry = textures["TempMenuText"];
+  SDL_Texture* probe = makeSolidTexture(8, 8, {0x00, 0xC8, 0x64, 255});
   SDL_DestroyTexture(entry);
-  entry = makeSolidTexture(8, 8, {0x00, 0xC8, 0x64, 255});
+  entry = probe;
 }
 
 bool sentinelDrawn() { return rgb(pixelAt(190, 328)) == SENTINEL_GREEN; }
@@ -161,8 +164,9 @@ TEST(Reveal, ShowsTheBytesTheFrameCounterReveals) {
   }
 }
 
-// While the text grows it is rendered anew on every frame, up to e = 37 for
-// 30 bytes at 60 (r = 30.8 < 31); from e = 38 the stored texture is drawn.
+// While the text grows a frame whose texture does not hold its characters
+// renders them, up to e = 37 for 30 bytes at 60 (r = 30.8 < 31); from
+// e = 38 the stored texture is drawn, whatever it holds.
 TEST(Reveal, RendersOnlyWhileRevealing) {
   startChoosing(60);
   showText(TEXT_30);
@@ -173,6 +177,46 @@ TEST(Reveal, RendersOnlyWhileRevealing) {
     EXPECT_EQ(rendered, e <= 37) << "e " << e;
   }
 }
+
+// A frame renders only when its shown characters differ from the frame
+// before's: a cut inside a Chinese character, or a rate that reveals a byte
+// every few frames, shows what the frame before showed and renders nothing.
+// Every frame's box holds exactly its characters.
+class RevealRate : public testing::TestWithParam<double> {};
+
+TEST_P(RevealRate, RendersOnlyTheFramesWhoseCharactersChange) {
+  const double fps = GetParam();
+  startChoosing(fps);
+  const std::string text = "但是a好像b并没有";  // 3-byte characters and 1-byte ones, one line
+  showText(text);
+  std::string before = "(none)";
+  int expected = 0, frames = 0;
+  int64_t rendersBefore = textRenders;
+  for (int e = 0; completeUtf8Prefix(text, static_cast<int>(50.0 / fps * (e - 1))) != text; e++) {
+    std::string shown = completeUtf8Prefix(text, static_cast<int>(50.0 / fps * e));
+    int64_t renders = textRenders;
+    runFrames(1);
+    // An empty text makes no texture, so there is none to hold it.
+    bool wanted = shown != before || shown.empty();
+    EXPECT_EQ(textRenders - renders, wanted ? 1 : 0) << "e " << e << " shows '" << shown << "'";
+    expected += wanted ? 1 : 0;
+    frames++;
+    ASSERT_EQ(regionOf(readScreen(), BOX), boxShowing(shown)) << "e " << e;
+    before = shown;
+  }
+  EXPECT_EQ(textRenders - rendersBefore, expected);
+  // Where a character takes more than a frame, some frames show no new one.
+  if (fps > 50.0 / 3.0) {
+    EXPECT_LT(expected, frames) << "every frame rendered";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, RevealRate, testing::Values(60.0, 30.0, 75.0, 144.0, 59.94, 6.0),
+                         [](const testing::TestParamInfo<double>& rate) {
+                           std::string name = std::to_string(rate.param);
+                           for (char& c : name) c = c == '.' ? '_' : c;
+                           return "Fps" + name;
+                         });
 
 TEST(Reveal, ReusesTheStoredTextureOnceComplete) {
   startChoosing(60);

@@ -3,15 +3,18 @@
 #include <cmath>
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <iterator>
+#include <string_view>
 
 #include "game.h"
 
 std::map<std::string, SDL_Texture*> textures;
+int64_t textRenders = 0;  // the box's text rendered, since start-up
 std::map<std::string, std::map<int, TTF_Font*>> fonts;
 std::map<std::string, Mix_Music*> musicTracks;
 std::map<std::string, Mix_Chunk*> soundChunks;
-std::map<std::string, ScaledCopy> scaledCopies;
+std::map<std::string, ScaledCopy, std::less<>> scaledCopies;
 bool fontSizesWanted[256] = {};
 
 // ---------------------------------------------------------------------------
@@ -297,6 +300,17 @@ static bool takesSurface(SDL_Texture* texture, SDL_Surface* surface) {
          SDL_UpdateTexture(texture, nullptr, surface->pixels, surface->pitch) == 0;
 }
 
+// The texture holds this very render already: the same letters in the same
+// font, colour and wrap give the same pixels, so the frames of a reveal that
+// add no whole character render nothing.
+static bool holdsText(SDL_Texture* texture, const std::string& text, TTF_Font* font,
+                      SDL_Color colour, int wrapWidth) {
+  const TextMade& made = lastText;
+  return texture != nullptr && texture == made.texture && text == made.text &&
+         font == made.font && colour.r == made.colour.r && colour.g == made.colour.g &&
+         colour.b == made.colour.b && colour.a == made.colour.a && wrapWidth == made.wrapWidth;
+}
+
 // The box's text rendered anew into the texture that holds it. When the new
 // render has the size of the old one (a reveal's frames that add no letter,
 // and every frame from its second line on) its pixels are copied into that
@@ -306,7 +320,12 @@ static bool takesSurface(SDL_Texture* texture, SDL_Surface* surface) {
 // find what the next one changes.
 void remakeTextTexture(SDL_Texture*& texture, const std::string& text, TTF_Font* font,
                        SDL_Color colour, int wrapWidth) {
+  if (holdsText(texture, text, font, colour, wrapWidth)) {
+    textChange = TextChange{};  // the texture is drawn as the frame before drew it
+    return;
+  }
   SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), colour, wrapWidth);
+  textRenders++;
   SDL_Texture* before = texture;
   uint64_t beforeVersion = versionOf(before);
   if (surface == nullptr || !takesSurface(texture, surface)) {
@@ -315,6 +334,7 @@ void remakeTextTexture(SDL_Texture*& texture, const std::string& text, TTF_Font*
   }
   markTextTexture(texture, text);
   keepTextRender(before, beforeVersion, texture, surface);  // keeps the surface
+  lastText = TextMade{texture, text, font, colour, wrapWidth};
 }
 
 // Null when nothing could be rendered (an empty text, no font); not reported.
@@ -372,9 +392,23 @@ static void rescaleCopy(ScaledCopy& copy, SDL_Texture* picture, int w, int h) {
   copy.h = h;
 }
 
+// The copy under "key WxH", found without making the name anew on every
+// frame (the names are short; a long one is made as a string).
+static ScaledCopy& scaledCopyFor(const std::string& key, int w, int h) {
+  char name[64];
+  int length = std::snprintf(name, sizeof name, "%s %dx%d", key.c_str(), w, h);
+  if (length < 0 || static_cast<size_t>(length) >= sizeof name) {
+    return scaledCopies[key + " " + std::to_string(w) + "x" + std::to_string(h)];
+  }
+  std::string_view wanted(name, static_cast<size_t>(length));
+  auto found = scaledCopies.find(wanted);
+  if (found != scaledCopies.end()) return found->second;
+  return scaledCopies[std::string(wanted)];
+}
+
 void drawScaled(const std::string& key, SDL_Rect rect) {
   if (rect.w <= 0 || rect.h <= 0) return;  // nothing to draw, as for a scaled draw
-  ScaledCopy& copy = scaledCopies[key + " " + std::to_string(rect.w) + "x" + std::to_string(rect.h)];
+  ScaledCopy& copy = scaledCopyFor(key, rect.w, rect.h);
   SDL_Texture* picture = textures[key];
   bool stale = copy.picture != picture || copy.w != rect.w || copy.h != rect.h;
   if (stale) rescaleCopy(copy, picture, rect.w, rect.h);

@@ -20,6 +20,7 @@ int64_t framesSent = 0;
 int64_t wholeFramesSent = 0;
 TextChange textChange{};
 SDL_Surface* lastTextRender = nullptr;
+TextMade lastText{};
 SDL_Texture* lastTextTexture = nullptr;  // the texture the last render went to
 uint64_t lastTextVersion = 0;            // and its version then
 
@@ -105,6 +106,7 @@ void forgetTextRender() {
   lastTextTexture = nullptr;
   lastTextVersion = 0;
   textChange = TextChange{};
+  lastText = TextMade{};
 }
 
 SDL_Texture* textureFromSurface(SDL_Surface* surface) {

@@ -1,7 +1,6 @@
 // HP and its draining KR part, and the status line under the battle box.
 #include <cmath>
 #include <cstdio>
-#include <sstream>
 
 #include "game.h"
 
@@ -27,11 +26,12 @@ void updateHp() {
   }
 }
 
-// "HP-92-white" and a line break: the number as a stream writes a double.
+// "HP-92-white" and a line break: the number as a stream writes a double
+// ("%g", six significant digits), made without a stream on every frame.
 static std::string hpTextureKey(double shown, bool pink) {
-  std::ostringstream key;
-  key << "HP-" << std::ceil(shown) << "-" << (pink ? "pink" : "white") << "\n";
-  return key.str();
+  char key[64];
+  std::snprintf(key, sizeof key, "HP-%g-%s\n", std::ceil(shown), pink ? "pink" : "white");
+  return key;
 }
 
 constexpr int BAR_X = 345, BAR_Y = 464, BAR_H = 20;

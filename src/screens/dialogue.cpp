@@ -8,6 +8,10 @@ constexpr double BYTES_PER_SECOND = 50.0;
 constexpr int WRAP_WIDTH = 470;
 constexpr SDL_Color TEXT_WHITE{255, 255, 255, 255};
 
+std::string measuredText;  // the text whose line starts were measured last
+TTF_Font* measuredFont = nullptr;
+std::vector<size_t> measuredLineStarts;
+
 // The length in bytes of the UTF-8 character that begins with this byte.
 static size_t utf8Length(unsigned char lead) {
   return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
@@ -61,24 +65,35 @@ std::vector<size_t> wrappedLineStarts(const std::string& text) {
   return starts;
 }
 
+// The whole text's line starts, measured once for each text (and font):
+// the frames of one reveal all lay out the same text.
+static const std::vector<size_t>& lineStartsOf(const std::string& text) {
+  TTF_Font* font = fonts[FONT_NAME][30];
+  if (text != measuredText || font != measuredFont) {
+    measuredLineStarts = wrappedLineStarts(text);
+    measuredText = text;
+    measuredFont = font;
+  }
+  return measuredLineStarts;
+}
+
 // The revealed prefix with the whole text's line breaks: the space the
 // whole text breaks after becomes a line end, so that a word that will not
 // fit its line starts on the next one from its first character. A line the
 // whole text cuts inside a word is cut there in the prefix too.
-// The whole text's lines are measured anew on each frame that types (a
-// few measurements of at most three lines), so nothing is kept between texts.
 static std::string laidOutPrefix(const std::string& text, int byteCount) {
   std::string prefix = completeUtf8Prefix(text, byteCount);
   if (prefix.size() == text.size()) return prefix;  // wrapped by the renderer as it is
-  for (size_t start : wrappedLineStarts(text)) {
+  for (size_t start : lineStartsOf(text)) {
     if (start <= prefix.size() && breaksLine(text[start - 1])) prefix[start - 1] = '\n';
   }
   return prefix;
 }
 
-// While the text grows it is rendered anew each frame, with the typing sound
-// on the frames whose count of bytes changed; once complete, the texture
-// rendered last is drawn as it is. Complete means a byte's time past the end
+// While the text grows it is laid out anew each frame (rendered again when
+// its shown characters changed), with the typing sound on the frames whose
+// count of bytes changed; once complete, the texture rendered last is drawn
+// as it is. Complete means a byte's time past the end
 // and the whole text already shown on the frame before: a slow rate reveals
 // several bytes a frame and could otherwise pass the end while the frame
 // before still showed a part.
