@@ -126,8 +126,9 @@ void makeStartupTextures(); // the 38 textures: 21 images, 2 recoloured, 15 labe
 // Small helpers every drawing routine uses.
 void drawNatural(const std::string& key, int x, int y);  // writes queryW and queryH
 void drawStretched(const std::string& key, SDL_Rect rect);
-// The pictures drawn scaled every frame (the enemy, the target bar) keep a
-// copy for each size they are drawn at, under "key WxH"; shutdown releases
+// The pictures drawn scaled every frame (the enemy, the target bar), which
+// lie on black, keep a copy on black for each size they are drawn at, under
+// "key WxH", written without blending; shutdown releases
 // the copies with the renderer, without log lines of their own.
 struct ScaledCopy {
   SDL_Texture* picture;  // the registry's picture it was scaled from

@@ -466,18 +466,18 @@ TEST(Layers, HeartShowsThroughTheHighlightedButton) {
 // Pictures drawn scaled
 // ---------------------------------------------------------------------------
 
-// The enemy and the target bar are drawn from a copy scaled once per size.
-// On a striped background (so that transparency shows), the copy gives
-// exactly the pixels of scaling the picture itself on every draw, through
-// growing and shrinking sizes.
-TEST(ScaledPictures, ShowExactlyThePixelsOfAScaledDraw) {
+// The enemy and the target bar are drawn from a copy scaled once per size,
+// onto black, as they lie in the game (the scripted battles check that they
+// do). Where the picture is transparent the black shows; the copy gives
+// exactly the pixels of scaling the picture itself onto black on every
+// draw, through growing and shrinking sizes, and it writes the black too.
+TEST(ScaledPictures, ShowExactlyThePixelsOfAScaledDrawOnBlack) {
   startGame();
   auto drawStripes = [] {
     for (int y = 0; y < 600; y += 7) {
       Uint8 shade = static_cast<Uint8>(y * 37);
       fillRect({0, y, 800, 7}, {shade, static_cast<Uint8>(255 - shade), 90, 255});
     }
-    paintDrawList();
   };
   struct Case {
     const char* key;
@@ -490,10 +490,13 @@ TEST(ScaledPictures, ShowExactlyThePixelsOfAScaledDraw) {
       {"spr_target_0", {149, 324, 498, 110}}, {"spr_target_0", {100, 50, 250, 300}},
   };
   for (const Case& c : cases) {
-    drawStripes();
+    drawStripes();  // outside the picture's rectangle, left as they are
+    fillRect(c.rect, {0, 0, 0, 255});
+    paintDrawList();
     SDL_RenderCopy(renderer, textures[c.key], nullptr, &c.rect);
     std::vector<Uint32> expected = readScreen();
     drawStripes();
+    paintDrawList();
     drawScaled(c.key, c.rect);
     paintDrawList();
     std::vector<Uint32> got = readScreen();
@@ -503,8 +506,8 @@ TEST(ScaledPictures, ShowExactlyThePixelsOfAScaledDraw) {
   }
 }
 
-// What makes the copy exact: every pixel of these pictures is fully opaque
-// or fully transparent.
+// The art of the pictures drawn scaled has hard edges: every pixel is fully
+// opaque or fully transparent.
 TEST(ScaledPictures, AreFullyOpaqueOrFullyTransparent) {
   startGame();
   for (const char* key : {"GermanyR1", "spr_target_0"}) {

@@ -99,6 +99,26 @@ uint64_t hashOfFrame(Seen seen) {
   return hashOf(readWindow(w, h));
 }
 
+// The frames (of every battle played) on which a picture drawn scaled did
+// not lie on black: its copy is the picture already blended onto black and
+// is written without blending, which shows the same pixels only there.
+std::vector<int64_t> scaledOffBlackFrames;
+
+bool scaledCopiesLieOnBlack(const std::vector<DrawItem>& items) {
+  for (size_t i = 0; i < items.size(); i++) {
+    bool scaledCopy = false;
+    for (const auto& [name, copy] : scaledCopies) scaledCopy |= copy.texture == items[i].texture;
+    if (!scaledCopy) continue;
+    for (size_t j = 0; j < i; j++) {
+      const DrawItem& under = items[j];
+      bool black = under.texture == nullptr && under.colour.r == 0 && under.colour.g == 0 &&
+                   under.colour.b == 0 && under.colour.a == SDL_ALPHA_OPAQUE;
+      if (!black && SDL_HasIntersection(&under.rect, &items[i].rect)) return false;
+    }
+  }
+  return true;
+}
+
 // The window's pixels after each frame of the battle from its start. With
 // whole set, every frame is drawn and sent whole, as after a window event.
 // A key pressed first, on frame 0, may change the window (F11) or not.
@@ -119,6 +139,7 @@ std::vector<uint64_t> playBattle(const Script& script, double fps, bool whole,
     }
     if (whole) shownListValid = false;
     runFrames(1);
+    if (!scaledCopiesLieOnBlack(shownList)) scaledOffBlackFrames.push_back(frame);
     frames.push_back(hashOfFrame(seen));
   }
   return frames;
@@ -150,6 +171,7 @@ class ChangedRects : public testing::TestWithParam<PresentCase> {};
 TEST_P(ChangedRects, LeaveTheWindowAsAWholeRedrawWould) {
   const PresentCase& c = GetParam();
   startGame(c.fps);
+  scaledOffBlackFrames.clear();
   std::vector<uint64_t> changed = playBattle(c.script, c.fps, false);
   int64_t sent = framesSent, whole = wholeFramesSent;
   if (c.script.gameOverSecond > 0) {
@@ -171,6 +193,9 @@ TEST_P(ChangedRects, LeaveTheWindowAsAWholeRedrawWould) {
   // those after the window's start-up events went whole.
   EXPECT_LE(whole, 3) << "of " << sent << " frames sent";
   EXPECT_GT(sent, whole);
+  EXPECT_TRUE(scaledOffBlackFrames.empty())
+      << scaledOffBlackFrames.size() << " frames drew a scaled picture over something not black, "
+      << "the first " << scaledOffBlackFrames.front();
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, ChangedRects, testing::ValuesIn(presentCases()), presentCaseName);

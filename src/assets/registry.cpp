@@ -365,23 +365,25 @@ void drawStretched(const std::string& key, SDL_Rect rect) { recordCopy(textures[
 // generic routine, on every pixel of every draw; a picture at its own size
 // goes through a fast one. So a picture drawn scaled is scaled once for each
 // size it is drawn at (at 60 frames per second the breathing enemy takes
-// four heights, and each comes back every second), into a clear texture by
-// that same routine, and the copy of the size is drawn at its own size.
-// For pictures whose pixels are fully opaque or fully transparent, as the
-// enemy's and the target bar's are, that shows exactly the pixels of a
-// scaled draw.
+// four heights, and each comes back every second), and the copy of the size
+// is drawn at its own size. Both pictures drawn scaled lie on black (the
+// enemy on the cleared frame, the target bar inside the box), so the copy is
+// the picture scaled and blended onto opaque black by that same routine (8
+// bits a channel, no alpha), and it is written without blending: the
+// pixels of the scaled picture blended onto the black under it, by a plain
+// copy of rows instead of a fill and a blend of each pixel.
 static void rescaleCopy(ScaledCopy& copy, SDL_Texture* picture, int w, int h) {
   int roomW = 0, roomH = 0;
   SDL_QueryTexture(copy.texture, nullptr, nullptr, &roomW, &roomH);
   if (w > roomW || h > roomH) {
     SDL_DestroyTexture(copy.texture);
-    copy.texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+    copy.texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET,
                                      std::max(w, roomW), std::max(h, roomH));
-    SDL_SetTextureBlendMode(copy.texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureBlendMode(copy.texture, SDL_BLENDMODE_NONE);
   }
   SDL_Texture* frameTarget = SDL_GetRenderTarget(renderer);  // the window, or the scaled picture
   SDL_SetRenderTarget(renderer, copy.texture);
-  SDL_SetRenderDrawColor(renderer, 0, 0, 0, SDL_ALPHA_TRANSPARENT);
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, SDL_ALPHA_OPAQUE);
   SDL_RenderClear(renderer);
   SDL_Rect part{0, 0, w, h};
   SDL_RenderCopy(renderer, picture, nullptr, &part);
