@@ -265,6 +265,9 @@ void moveEnemyBob();
 
 void updateHp();
 void drawStatusLine();
+extern std::string hpKey;  // the number's key as last made, for keyedNumber in its colour
+extern double keyedNumber;
+extern bool keyedPink;
 
 // The command buttons' row: FIGHT's corner, then one every BUTTON_SPACING pixels.
 constexpr int BUTTONS_X = 137, BUTTONS_Y = 500, BUTTON_SPACING = 140;

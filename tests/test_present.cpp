@@ -221,6 +221,60 @@ TEST(ChangedRectsSend, NothingWhenNothingChanged) {
   EXPECT_GT(silent, 30);
 }
 
+// A rectangle drawn again over what was there: black where no item lies,
+// whatever its first item is (one written without blending hides the black
+// under it, so only the rest is filled), each item as it draws.
+TEST(ChangedRectsSend, ARectangleDrawnAgainHoldsOnlyItsItemsOnBlack) {
+  startGame();
+  const SDL_Rect rect{100, 100, 60, 40};
+  const Uint32 RED = 0xFFFF0000u, GREEN = 0xFF00C800u;
+  SDL_Texture* green = makeSolidTexture(20, 10, {0, 200, 0, 255});
+  struct Case {
+    const char* name;
+    SDL_BlendMode blend;
+    SDL_Rect source;  // of the 20 x 10 picture; w 0 for a fill
+    SDL_Rect at;
+  };
+  const Case cases[] = {
+      {"OpaqueFillInside", SDL_BLENDMODE_NONE, {0, 0, 0, 0}, {110, 110, 20, 10}},
+      {"OpaqueFillAcrossTheEdge", SDL_BLENDMODE_NONE, {0, 0, 0, 0}, {90, 130, 20, 20}},
+      {"PictureWithoutBlending", SDL_BLENDMODE_NONE, {0, 0, 20, 10}, {120, 105, 20, 10}},
+      {"PartReachingOutsideThePicture", SDL_BLENDMODE_NONE, {10, 0, 20, 10}, {120, 105, 20, 10}},
+      {"PictureStretched", SDL_BLENDMODE_NONE, {0, 0, 20, 10}, {105, 105, 40, 20}},
+      {"PictureHalfSeeThrough", SDL_BLENDMODE_BLEND, {0, 0, 20, 10}, {120, 105, 20, 10}},
+  };
+  const Uint32 GREEN_ON_BLACK = 0xFF006400u;  // the half see-through green over black
+  for (const Case& c : cases) {
+    SDL_SetRenderDrawColor(renderer, 255, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    DrawItem item{};
+    item.rect = c.at;
+    item.blend = c.blend;
+    item.colour = {0, 200, 0, 255};
+    if (c.source.w > 0) {
+      item.texture = green;
+      item.source = c.source;
+      item.colour = {255, 255, 255, 255};
+      SDL_SetTextureBlendMode(green, c.blend);
+      SDL_SetTextureAlphaMod(green, c.blend == SDL_BLENDMODE_BLEND ? 128 : 255);
+    }
+    drawListIn({item}, rect);
+    SDL_RenderFlush(renderer);
+    // A part reaching outside the picture is drawn from its part inside,
+    // stretched over the whole rectangle.
+    SDL_Rect drawn = c.at;
+    for (int y = 90; y < 150; y++) {
+      for (int x = 90; x < 170; x++) {
+        SDL_Point p{x, y};
+        Uint32 picture = c.blend == SDL_BLENDMODE_BLEND ? GREEN_ON_BLACK : GREEN;
+        Uint32 want = !SDL_PointInRect(&p, &rect) ? RED : SDL_PointInRect(&p, &drawn) ? picture : 0xFF000000u;
+        ASSERT_EQ(pixelAt(x, y), want) << c.name << " at " << x << ", " << y;
+      }
+    }
+  }
+  SDL_DestroyTexture(green);
+}
+
 // The rectangles a frame changed, found again from the list shown before it.
 std::vector<SDL_Rect> rectsOfFrame(const std::vector<DrawItem>& before) {
   std::vector<DrawItem> now = shownList;

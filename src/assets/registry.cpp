@@ -2,8 +2,8 @@
 // and the routines that make textures from image files and from text.
 #include <cmath>
 #include <algorithm>
+#include <charconv>
 #include <climits>
-#include <cstdio>
 #include <iterator>
 #include <string_view>
 
@@ -394,15 +394,20 @@ static void rescaleCopy(ScaledCopy& copy, SDL_Texture* picture, int w, int h) {
   copy.h = h;
 }
 
-// The copy under "key WxH", found without making the name anew on every
-// frame (the names are short; a long one is made as a string).
+// The copy under "key WxH", found without making the name anew in a string
+// on every frame (the names are short; a long one is made as a string). An
+// int takes at most 11 characters.
 static ScaledCopy& scaledCopyFor(const std::string& key, int w, int h) {
+  char size[32];  // " WxH"
+  size[0] = ' ';
+  char* end = std::to_chars(size + 1, size + 12, w).ptr;
+  *end = 'x';
+  end = std::to_chars(end + 1, size + sizeof size, h).ptr;
+  std::string_view sizePart(size, static_cast<size_t>(end - size));
   char name[64];
-  int length = std::snprintf(name, sizeof name, "%s %dx%d", key.c_str(), w, h);
-  if (length < 0 || static_cast<size_t>(length) >= sizeof name) {
-    return scaledCopies[key + " " + std::to_string(w) + "x" + std::to_string(h)];
-  }
-  std::string_view wanted(name, static_cast<size_t>(length));
+  if (key.size() + sizePart.size() > sizeof name) return scaledCopies[key + std::string(sizePart)];
+  std::copy(sizePart.begin(), sizePart.end(), std::copy(key.begin(), key.end(), name));
+  std::string_view wanted(name, key.size() + sizePart.size());
   auto found = scaledCopies.find(wanted);
   if (found != scaledCopies.end()) return found->second;
   return scaledCopies[std::string(wanted)];

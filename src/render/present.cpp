@@ -340,16 +340,56 @@ void drawWholeList(const std::vector<DrawItem>& items) {
   for (const DrawItem& item : items) drawItem(item);
 }
 
+// The parts of a rectangle outside another: up to four strips (above,
+// below, left, right of their overlap); the rectangle itself if they do not
+// overlap.
+static std::vector<SDL_Rect> partsOutside(const SDL_Rect& rect, const SDL_Rect& cover) {
+  SDL_Rect in;
+  if (!SDL_IntersectRect(&rect, &cover, &in)) return {rect};
+  int right = rect.x + rect.w, bottom = rect.y + rect.h;
+  SDL_Rect strips[4] = {{rect.x, rect.y, rect.w, in.y - rect.y},
+                        {rect.x, in.y + in.h, rect.w, bottom - (in.y + in.h)},
+                        {rect.x, in.y, in.x - rect.x, in.h},
+                        {in.x + in.w, in.y, right - (in.x + in.w), in.h}};
+  std::vector<SDL_Rect> parts;
+  for (const SDL_Rect& strip : strips) {
+    if (!isEmpty(strip)) parts.push_back(strip);
+  }
+  return parts;
+}
+
+// A fill covers its rectangle; so does a picture at its own size from a
+// part inside its texture (SDL draws a part reaching outside from what lies
+// inside, stretched, and nothing for a part wholly outside: left to the
+// black under it).
+static bool writesItsWholeRect(const DrawItem& item) {
+  if (item.texture == nullptr) return true;
+  int w = 0, h = 0;
+  SDL_QueryTexture(item.texture, nullptr, nullptr, &w, &h);
+  SDL_Rect inside;
+  SDL_Rect texture{0, 0, w, h};
+  return !isScaled(item) && SDL_IntersectRect(&item.source, &texture, &inside) &&
+         sameRect(inside, item.source);
+}
+
 // One rectangle of the frame: black (a clear would ignore the clip), then
-// every item that touches it, in order, clipped to it.
+// every item that touches it, in order, clipped to it. The first such item,
+// when it is written without blending (an opaque fill, a picture lying on
+// black), hides the black where it lies: only the rest is filled black.
 void drawListIn(const std::vector<DrawItem>& items, const SDL_Rect& rect) {
   SDL_RenderSetClipRect(renderer, &rect);
   SDL_SetRenderDrawColor(renderer, 0, 0, 0, SDL_ALPHA_OPAQUE);
   SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
-  SDL_RenderFillRect(renderer, &rect);
+  auto first = std::find_if(items.begin(), items.end(), [&](const DrawItem& item) {
+    return SDL_HasIntersection(&item.rect, &rect);
+  });
+  bool hides = first != items.end() && first->blend == SDL_BLENDMODE_NONE && writesItsWholeRect(*first);
+  for (const SDL_Rect& part : hides ? partsOutside(rect, first->rect) : std::vector<SDL_Rect>{rect}) {
+    SDL_RenderFillRect(renderer, &part);
+  }
   SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
-  for (const DrawItem& item : items) {
-    if (SDL_HasIntersection(&item.rect, &rect)) drawItem(item);
+  for (auto item = first; item != items.end(); ++item) {
+    if (SDL_HasIntersection(&item->rect, &rect)) drawItem(*item);
   }
   SDL_RenderSetClipRect(renderer, nullptr);
 }

@@ -12,6 +12,10 @@ constexpr SDL_Color HP_YELLOW{255, 255, 0, 255};
 constexpr SDL_Color NUMBER_WHITE{255, 255, 255, 255};
 constexpr SDL_Color NUMBER_PINK{255, 0, 255, 255};
 
+std::string hpKey;  // the number's key as last made, for this number and colour
+double keyedNumber = 0.0;
+bool keyedPink = false;
+
 // Clamp to the maximum, raise the shown value to a heal, and drain one point
 // of KR at its cadence: each second for a small gap, faster for a large one.
 void updateHp() {
@@ -27,11 +31,19 @@ void updateHp() {
 }
 
 // "HP-92-white" and a line break: the number as a stream writes a double
-// ("%g", six significant digits), made without a stream on every frame.
-static std::string hpTextureKey(double shown, bool pink) {
+// ("%g", six significant digits; -0 as "-0"). Made again only when the
+// number or its colour changed: most frames show the key of the frame before.
+static const std::string& hpTextureKey(double shown, bool pink) {
+  double number = std::ceil(shown);
+  bool same = !hpKey.empty() && number == keyedNumber &&
+              std::signbit(number) == std::signbit(keyedNumber) && pink == keyedPink;
+  if (same) return hpKey;
   char key[64];
-  std::snprintf(key, sizeof key, "HP-%g-%s\n", std::ceil(shown), pink ? "pink" : "white");
-  return key;
+  std::snprintf(key, sizeof key, "HP-%g-%s\n", number, pink ? "pink" : "white");
+  hpKey = key;
+  keyedNumber = number;
+  keyedPink = pink;
+  return hpKey;
 }
 
 constexpr int BAR_X = 345, BAR_Y = 464, BAR_H = 20;
@@ -63,7 +75,7 @@ void drawStatusLine() {
   x += queryW + 20;
 
   bool pink = !(shownHp == hp);
-  std::string key = hpTextureKey(shownHp, pink);
+  const std::string& key = hpTextureKey(shownHp, pink);
   SDL_Texture*& number = textures[key];
   if (number == nullptr) {
     char text[32];
