@@ -5,6 +5,15 @@
 // arithmetic. The benchmark measures it next to the game. It runs from the
 // folder that holds resources/ and ends on SDL_QUIT (the window's close
 // button, or SIGTERM).
+//
+//   bench_minimal          clears and presents the whole window every frame
+//   bench_minimal still    presents the first frame, then only takes events,
+//                          sleeps and plays the music: a window that never changes
+//   bench_minimal pixel    the same, and sends one pixel to the window every frame
+//                          (SDL's update of a window rectangle): the least a frame
+//                          that changes anything costs
+#include <cstring>
+
 #include "game.h"
 
 const char* const MINIMAL_TITLE = "Kestrune minimal";
@@ -12,7 +21,25 @@ constexpr int MINIMAL_W = 800;
 constexpr int MINIMAL_H = 600;
 constexpr int MUSIC_VOLUME = 60;  // of 128, as the battle music plays
 
-int main(int, char*[]) {
+enum class Frames { WHOLE, STILL, PIXEL };
+
+// The frame after the first: cleared and presented whole, nothing, or one pixel.
+static void drawFrame(SDL_Window* shown, SDL_Renderer* software, Frames frames) {
+  if (frames == Frames::STILL) return;
+  if (frames == Frames::PIXEL) {
+    const SDL_Rect pixel{0, MINIMAL_H - 1, 1, 1};
+    SDL_UpdateWindowSurfaceRects(shown, &pixel, 1);
+    return;
+  }
+  SDL_SetRenderDrawColor(software, 0, 0, 0, 255);
+  SDL_RenderClear(software);
+  SDL_RenderPresent(software);
+}
+
+int main(int argc, char* argv[]) {
+  Frames frames = Frames::WHOLE;
+  if (argc == 2 && std::strcmp(argv[1], "still") == 0) frames = Frames::STILL;
+  if (argc == 2 && std::strcmp(argv[1], "pixel") == 0) frames = Frames::PIXEL;
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) return 1;
   if (Mix_Init(MIX_INIT_OGG) == 0) return 1;
   Mix_OpenAudio(22050, AUDIO_S16LSB, 2, 2048);
@@ -28,15 +55,17 @@ int main(int, char*[]) {
   SDL_Renderer* software = SDL_CreateRenderer(shown, -1, SDL_RENDERER_SOFTWARE);
   if (software == nullptr) return 1;
 
+  SDL_SetRenderDrawColor(software, 0, 0, 0, 255);
+  SDL_RenderClear(software);
+  SDL_RenderPresent(software);  // the first frame, whole in every mode
+
   uint64_t frequency = SDL_GetPerformanceFrequency();
   uint64_t start = SDL_GetPerformanceCounter();
   bool quit = false;
   while (!quit) {
     SDL_Event e;
     if (SDL_PollEvent(&e) && e.type == SDL_QUIT) quit = true;
-    SDL_SetRenderDrawColor(software, 0, 0, 0, 255);
-    SDL_RenderClear(software);
-    SDL_RenderPresent(software);
+    drawFrame(shown, software, frames);
     double workMs = elapsedMs(SDL_GetPerformanceCounter() - start, frequency);
     long long sleepMs = sleepMsFor(workMs, frameBudgetMs());
     if (sleepMs >= 0) SDL_Delay(static_cast<Uint32>(sleepMs));

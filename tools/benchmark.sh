@@ -69,13 +69,15 @@ now_ns() { date +%s%N; }
 cpu_ns() { cat /proc/"$1"/task/*/schedstat 2> /dev/null | awk '{ s += $1 } END { printf "%.0f", s }'; }
 
 # The CPU share of one core of the program and of the X server over a number
-# of seconds from now: "program_per_cent x_per_cent frames".
+# of seconds from now: "program_per_cent x_per_cent frames seconds"; with
+# "still" after the seconds the X server is not expected to work.
 cpu_window() {
   local p0 x0 f0 w0 p1 x1 f1 w1
   p0=$(cpu_ns "$program_pid"); x0=$(cpu_ns "$XVFB_PID"); f0=$(frames_now); w0=$(now_ns)
   sleep "$1"
   p1=$(cpu_ns "$program_pid"); x1=$(cpu_ns "$XVFB_PID"); f1=$(frames_now); w1=$(now_ns)
-  [ "$x1" -gt "$x0" ] || echo "note: the X server's CPU did not move over a window ($x0, $x1)" >&2
+  [ "$x1" -gt "$x0" ] || [ "${2:-}" = still ] ||
+    echo "note: the X server's CPU did not move over a window ($x0, $x1)" >&2
   awk -v p="$((p1 - p0))" -v x="$((x1 - x0))" -v w="$((w1 - w0))" -v f="$((f1 - f0))" \
     'BEGIN { printf "%.3f %.3f %d %.3f\n", 100 * p / w, 100 * x / w, f, w / 1e9 }'
 }
@@ -115,26 +117,39 @@ stop_program() {
   [ "$code" -eq 0 ] || echo "note: $1 exited with $code" >&2
 }
 
-# The arrows held in turn, a quarter of a second each, round the box.
+# Key traffic comes from one xdotool run (one X client) for each sequence,
+# as a keyboard's does from none: a new client for every key costs the X
+# server more than the keys themselves.
+
+# The arrows held in turn, a quarter of a second each, round the box, for
+# longer than any run of windows lasts (40 s).
 start_steering() {
-  ( while :; do
-      for key in Right Down Left Up; do
-        xdotool keydown "$key"; sleep 0.25; xdotool keyup "$key"
-      done
-    done ) &
+  local chain=() key
+  for _ in $(seq 40); do
+    for key in Right Down Left Up; do chain+=(keydown "$key" sleep 0.25 keyup "$key"); done
+  done
+  xdotool "${chain[@]}" &
   steer_pid=$!
 }
 stop_steering() {
-  kill "$steer_pid" 2> /dev/null; wait "$steer_pid" 2> /dev/null || true; steer_pid=""
+  kill "$steer_pid" 2> /dev/null || true  # gone already if its keys ran out
+  wait "$steer_pid" 2> /dev/null || true
+  steer_pid=""
   for key in Right Down Left Up; do xdotool keyup "$key"; done
 }
 
-keys() { for key in "$@"; do xdotool key "$key"; sleep 0.12; done; }
+keys() {
+  local chain=() key
+  for key in "$@"; do chain+=(key "$key" sleep 0.12); done
+  xdotool "${chain[@]}"
+}
 
-# MERCY's reply types itself out (0.7 s) each time its screen is confirmed:
+# MERCY's reply types itself out (0.8 s) each time its screen is confirmed:
 # the menu's text typing, again and again.
 start_typing() {
-  ( while :; do keys Return Return; sleep 0.55; done ) &
+  local chain=()
+  for _ in $(seq 50); do chain+=(key Return sleep 0.12 key Return sleep 0.67); done
+  xdotool "${chain[@]}" &
   steer_pid=$!
 }
 
@@ -165,6 +180,17 @@ for round in $(seq "$REPEATS"); do
   record "minimal, steering keys" "$(cpu_window "$WINDOW_S")"
   stop_steering
   rss_minimal=$(status_field "$program_pid" VmHWM)
+  stop_program bench_minimal
+
+  # The floors: the same program presenting nothing after its first frame,
+  # then sending one pixel every frame.
+  launch "$minimal" still
+  sleep 1
+  record "floor: a window that never changes" "$(cpu_window "$WINDOW_S" still)"
+  stop_program bench_minimal
+  launch "$minimal" pixel
+  sleep 1
+  record "floor: one pixel sent every frame" "$(cpu_window "$WINDOW_S")"
   stop_program bench_minimal
 
   # The menu, MERCY's reply typing, the item grid, the attack bar, then the
@@ -273,13 +299,16 @@ process_table=$(
   screen_row "menu, text typing" "minimal, typing keys"
   for screen in "menu, text complete" "enemy turn, still"; do screen_row "$screen" minimal; done
   screen_row "enemy turn, steering" "minimal, steering keys"
-  for screen in "attack bar" "item grid" "game over, text typing" "game over, text complete"; do
+  for screen in "attack bar" "item grid" "game over, text typing" "game over, text complete" \
+    "floor: a window that never changes" "floor: one pixel sent every frame"; do
     screen_row "$screen" minimal
   done
   echo
   echo "The minimal program still, round by round (its CPU + the X server's): ${minimal_row}."
   echo "The typing and steering screens are set against the minimal program under the same key"
-  echo "traffic (xdotool, a new X client for each key)."
+  echo "traffic (xdotool, one X client for each run of keys). The floors are the minimal program"
+  echo "presenting nothing after its first frame (taking events, sleeping, playing the music), and"
+  echo "sending one pixel every frame through SDL's update of a window rectangle."
   echo
   echo "| figure | game | minimal program |"
   echo "|---|---:|---:|"
