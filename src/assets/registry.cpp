@@ -234,6 +234,22 @@ static SDL_Surface* inWindowChannelOrder(SDL_Surface* surface) {
   return converted;
 }
 
+// A picture whose every pixel is fully opaque shows the same pixels written
+// without blending (the blend copies an opaque pixel as it is), by a copy of
+// rows instead of a test of each pixel's alpha.
+static bool everyPixelOpaque(SDL_Surface* surface) {
+  Uint32 opaque = surface->format->Amask;
+  if (surface->format->BytesPerPixel != 4 || opaque == 0) return false;
+  if (SDL_LockSurface(surface) != 0) return false;
+  bool allOpaque = true;
+  for (int y = 0; y < surface->h && allOpaque; y++) {
+    const Uint32* row = pixelRow(surface, y);
+    for (int x = 0; x < surface->w && allOpaque; x++) allOpaque = (row[x] & opaque) == opaque;
+  }
+  SDL_UnlockSurface(surface);
+  return allOpaque;
+}
+
 const char* const LOAD_PICTURE = "load the picture";
 const char* const MAKE_TEXTURE = "make a texture of the picture";
 const char* const LOAD_RECOLOURED = "load the picture to recolour";
@@ -244,6 +260,7 @@ SDL_Texture* loadImageTexture(std::string path) {
   surface = inWindowChannelOrder(surface);
   SDL_Texture* texture = textureFromSurface(surface);
   if (texture == nullptr) fatalFileError(-114515, MAKE_TEXTURE, path);
+  if (everyPixelOpaque(surface)) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
   SDL_FreeSurface(surface);
   return texture;
 }
