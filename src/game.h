@@ -315,9 +315,9 @@ struct TextChange {
 };
 extern TextChange textChange;
 extern SDL_Surface* lastTextRender;  // the box's last render, kept to compare the next with
-// What the box's texture was last rendered from.
+extern SDL_Texture* lastTextTexture;  // the texture it went to
+// What the box's last render (into lastTextTexture) was made from.
 struct TextMade {
-  SDL_Texture* texture;
   std::string text;
   TTF_Font* font;
   SDL_Color colour;

@@ -209,45 +209,42 @@ static Uint32* pixelRow(SDL_Surface* surface, int y) {
   return reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + offset);
 }
 
+// The alpha values a 32-bit picture holds: whether any pixel is partly
+// transparent, and whether any is fully transparent.
+struct AlphaSeen {
+  bool partial;
+  bool clear;
+};
+
+static AlphaSeen alphaSeen(SDL_Surface* surface) {
+  Uint32 opaque = surface->format->Amask;
+  if (surface->format->BytesPerPixel != 4 || opaque == 0) return {true, true};  // not looked at
+  if (SDL_LockSurface(surface) != 0) return {true, true};
+  AlphaSeen seen{false, false};
+  for (int y = 0; y < surface->h && !seen.partial; y++) {
+    const Uint32* row = pixelRow(surface, y);
+    for (int x = 0; x < surface->w; x++) {
+      Uint32 alpha = row[x] & opaque;
+      seen.clear = seen.clear || alpha == 0;
+      seen.partial = seen.partial || (alpha != 0 && alpha != opaque);
+    }
+  }
+  SDL_UnlockSurface(surface);
+  return seen;
+}
+
 // The software renderer blends a picture whose channels are in the window's
 // order (ARGB) with a faster routine than one in the PNG loader's order
 // (ABGR). The two round partly transparent pixels differently, so only a
 // picture whose every pixel is fully opaque or fully transparent is put in
 // the window's order: it looks the same either way. Returns the surface to
 // use; the one given is freed when it was converted.
-static SDL_Surface* inWindowChannelOrder(SDL_Surface* surface) {
-  if (surface->format->format != SDL_PIXELFORMAT_ABGR8888) return surface;
-  if (SDL_LockSurface(surface) != 0) return surface;
-  bool opaqueOrClear = true;
-  for (int y = 0; y < surface->h && opaqueOrClear; y++) {
-    const Uint32* row = pixelRow(surface, y);
-    for (int x = 0; x < surface->w; x++) {
-      Uint32 alpha = row[x] & surface->format->Amask;
-      if (alpha != 0 && alpha != surface->format->Amask) opaqueOrClear = false;
-    }
-  }
-  SDL_UnlockSurface(surface);
-  if (!opaqueOrClear) return surface;
+static SDL_Surface* inWindowChannelOrder(SDL_Surface* surface, AlphaSeen seen) {
+  if (surface->format->format != SDL_PIXELFORMAT_ABGR8888 || seen.partial) return surface;
   SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
   if (converted == nullptr) return surface;
   SDL_FreeSurface(surface);
   return converted;
-}
-
-// A picture whose every pixel is fully opaque shows the same pixels written
-// without blending (the blend copies an opaque pixel as it is), by a copy of
-// rows instead of a test of each pixel's alpha.
-static bool everyPixelOpaque(SDL_Surface* surface) {
-  Uint32 opaque = surface->format->Amask;
-  if (surface->format->BytesPerPixel != 4 || opaque == 0) return false;
-  if (SDL_LockSurface(surface) != 0) return false;
-  bool allOpaque = true;
-  for (int y = 0; y < surface->h && allOpaque; y++) {
-    const Uint32* row = pixelRow(surface, y);
-    for (int x = 0; x < surface->w && allOpaque; x++) allOpaque = (row[x] & opaque) == opaque;
-  }
-  SDL_UnlockSurface(surface);
-  return allOpaque;
 }
 
 const char* const LOAD_PICTURE = "load the picture";
@@ -257,10 +254,14 @@ const char* const LOAD_RECOLOURED = "load the picture to recolour";
 SDL_Texture* loadImageTexture(std::string path) {
   SDL_Surface* surface = loadPngPicture(path, LOAD_PICTURE);
   SDL_Log("Loading picture file from %s ......", path.c_str());
-  surface = inWindowChannelOrder(surface);
+  AlphaSeen seen = alphaSeen(surface);
+  surface = inWindowChannelOrder(surface, seen);
   SDL_Texture* texture = textureFromSurface(surface);
   if (texture == nullptr) fatalFileError(-114515, MAKE_TEXTURE, path);
-  if (everyPixelOpaque(surface)) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+  // Every pixel opaque: the same pixels written without blending (the blend
+  // copies an opaque pixel as it is), by a copy of rows instead of a test of
+  // each pixel's alpha.
+  if (!seen.partial && !seen.clear) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
   SDL_FreeSurface(surface);
   return texture;
 }
@@ -289,7 +290,7 @@ SDL_Texture* loadRecolouredTexture(std::string path, SDL_Color colour) {
     }
   }
   SDL_UnlockSurface(surface);
-  surface = inWindowChannelOrder(surface);
+  surface = inWindowChannelOrder(surface, alphaSeen(surface));
   SDL_Texture* texture = textureFromSurface(surface);
   if (texture == nullptr) fatalFileError(-114514, LOAD_RECOLOURED, path);
   SDL_FreeSurface(surface);
@@ -323,7 +324,7 @@ static bool takesSurface(SDL_Texture* texture, SDL_Surface* surface) {
 static bool holdsText(SDL_Texture* texture, const std::string& text, TTF_Font* font,
                       SDL_Color colour, int wrapWidth) {
   const TextMade& made = lastText;
-  return texture != nullptr && texture == made.texture && text == made.text &&
+  return texture != nullptr && texture == lastTextTexture && text == made.text &&
          font == made.font && colour.r == made.colour.r && colour.g == made.colour.g &&
          colour.b == made.colour.b && colour.a == made.colour.a && wrapWidth == made.wrapWidth;
 }
@@ -351,7 +352,7 @@ void remakeTextTexture(SDL_Texture*& texture, const std::string& text, TTF_Font*
   }
   markTextTexture(texture, text);
   keepTextRender(before, beforeVersion, texture, surface);  // keeps the surface
-  lastText = TextMade{texture, text, font, colour, wrapWidth};
+  lastText = TextMade{text, font, colour, wrapWidth};
 }
 
 // Null when nothing could be rendered (an empty text, no font); not reported.
