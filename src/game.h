@@ -343,6 +343,11 @@ void drawWholeList(const std::vector<DrawItem>& items);
 void drawListIn(const std::vector<DrawItem>& items, const SDL_Rect& rect);
 bool sendPicture(const std::vector<SDL_Rect>& rects, bool whole);
 void presentFrame();
+// Parts of the window put to an X server by the game itself (x11_put.cpp):
+// false where they cannot be (not X11, another pixel layout), and SDL sends them.
+bool putOnX11(SDL_Surface* surface, const std::vector<SDL_Rect>& rects);
+void forgetX11Put();          // before the window goes
+extern int64_t rectsPutByX11;  // rectangles put that way, since start-up
 
 // The window's size (window_scale.cpp): F10 cycles the window 1x, 2x, 3x,
 // F11 toggles desktop fullscreen; the 800 x 600 picture is enlarged by the

@@ -1,8 +1,10 @@
 // The real window on an X server with a window manager (run by
 // tests/window_present_xvfb.sh; skipped on other video drivers): covered
 // and uncovered, hidden and shown again, minimised and restored, moved, at
-// 2x and 3x and in fullscreen, the window shows exactly the frame a whole
-// redraw draws. The window's pixels are read back from the X server.
+// 2x and 3x and in fullscreen, at 60, 144 and 6 frames a second, the window
+// shows exactly the frame a whole redraw draws, and the parts the frames
+// between change were put by the game itself. The window's pixels are read
+// back from the X server.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -105,19 +107,28 @@ void expectWindowIsWholeRedraw(const char* after) {
   EXPECT_EQ(wrong, 0) << after << " at " << w << " x " << h;
 }
 
-class WindowOnX11 : public testing::Test {
+// The frames between the checks put the parts they change to the X server
+// themselves (the enemy's bobbing changes a part of every tenth frame).
+void expectPartsPutSince(int64_t before, const char* after) {
+  EXPECT_GT(rectsPutByX11, before) << after << ": no part of a frame was put by the game";
+}
+
+class WindowOnX11 : public testing::TestWithParam<double> {
  protected:
   void SetUp() override {
-    startGame(60);
+    startGame(GetParam());
     if (std::string(SDL_GetCurrentVideoDriver()) != "x11") GTEST_SKIP() << "needs an X server";
+    putBefore = rectsPutByX11;
     playFor(2600);  // the opening turn, then the menu with its text typing
   }
+  int64_t putBefore = 0;
 };
 
 // Another window over the game's, then gone; the game's hidden and shown
 // again; minimised and restored; moved, partly off the screen and back.
-TEST_F(WindowOnX11, ShowsTheWholeRedrawAfterCoveringHidingMinimisingAndMoving) {
+TEST_P(WindowOnX11, ShowsTheWholeRedrawAfterCoveringHidingMinimisingAndMoving) {
   expectWindowIsWholeRedraw("the menu");
+  expectPartsPutSince(putBefore, "the opening turn and the menu");
   int x = 0, y = 0;
   SDL_GetWindowPosition(window, &x, &y);
   SDL_Window* cover = SDL_CreateWindow("cover", x + 100, y + 80, 500, 400, SDL_WINDOW_SHOWN);
@@ -147,21 +158,26 @@ TEST_F(WindowOnX11, ShowsTheWholeRedrawAfterCoveringHidingMinimisingAndMoving) {
   SDL_SetWindowPosition(window, -300, -200);
   playFor(400);
   SDL_SetWindowPosition(window, x, y);
+  int64_t put = rectsPutByX11;
   playFor(500);
   expectWindowIsWholeRedraw("moved off the screen and back");
+  expectPartsPutSince(put, "moved off the screen and back");
 }
 
 // F10 twice: 2x, then 3x on a screen they fit, re-centred; F11: fullscreen
 // at the largest multiple, centred on black bars; F11 again: back to the
 // 3x window; F10: 1x.
-TEST_F(WindowOnX11, ScalesExactlyWithF10AndF11) {
+TEST_P(WindowOnX11, ScalesExactlyWithF10AndF11) {
   SDL_Rect screen{0, 0, 0, 0};
   SDL_GetDisplayBounds(0, &screen);
   ASSERT_GE(screen.w, 2400) << "the test wants a screen for 3x";
   ASSERT_GE(screen.h, 1800);
   for (int scale : {2, 3}) {
     pushKeyDown(SDLK_F10);
-    playFor(800);
+    playFor(400);
+    int64_t put = rectsPutByX11;
+    playFor(400);
+    expectPartsPutSince(put, scale == 2 ? "F10: 2x" : "F10 again: 3x");
     int w = 0, h = 0;
     SDL_GetWindowSizeInPixels(window, &w, &h);
     EXPECT_EQ(w, 800 * scale);
@@ -196,5 +212,9 @@ TEST_F(WindowOnX11, ScalesExactlyWithF10AndF11) {
   EXPECT_EQ(SDL_GetRenderTarget(renderer), nullptr);
   expectWindowIsWholeRedraw("F10 past 3x: 1x, straight into the framebuffer");
 }
+
+// The game's own rates and the two ends of them that showed faults before.
+INSTANTIATE_TEST_SUITE_P(Rates, WindowOnX11, testing::Values(60.0, 144.0, 6.0),
+                         triedRateName);
 
 }  // namespace

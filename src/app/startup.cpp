@@ -93,6 +93,7 @@ void shutdownGame() {
   forgetTextRender();
   forgetWindowScale();
   closeAllPads();
+  forgetX11Put();
   if (renderer != nullptr) SDL_DestroyRenderer(renderer);
   if (window != nullptr) SDL_DestroyWindow(window);
   textures.clear();

@@ -424,14 +424,15 @@ void presentFrame() {
 }
 
 // The drawn rectangles to the window: the whole frame by the renderer's
-// present, a part by SDL's update of window rectangles (on X11 each one is
-// put to the window by a request of its own). False if the part could not
-// be sent: the next frame is then drawn and sent whole.
+// present, a part put by the game itself on X11 (without waiting for the X
+// server), elsewhere by SDL's update of window rectangles. False if the part
+// could not be sent: the next frame is then drawn and sent whole.
 bool sendPicture(const std::vector<SDL_Rect>& rects, bool whole) {
   if (whole) {
     SDL_RenderPresent(renderer);
     return true;
   }
   SDL_RenderFlush(renderer);
+  if (putOnX11(shownSurface, rects)) return true;
   return SDL_UpdateWindowSurfaceRects(window, rects.data(), static_cast<int>(rects.size())) == 0;
 }

@@ -1,0 +1,108 @@
+// Sending a part of the window to an X server without waiting for it.
+// SDL's update of window rectangles on X11 puts the rectangles and then
+// waits for the X server to have drawn them (a round trip: its shared
+// memory image must not change before the server has read it). For the
+// small parts a frame changes, the game puts them itself with a plain
+// image request from the same framebuffer pixels: Xlib copies the pixels
+// into the request as it is made, so the frame after may draw at once, and
+// nothing waits. Whole frames still go through SDL's present.
+#include "game.h"
+
+#ifdef KESTRUNE_X11_PUT
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+// --- What the puts need, made from the framebuffer they show ---------------
+Display* putDisplay = nullptr;
+Window putWindow = 0;
+GC putGc = nullptr;
+XImage* putImage = nullptr;  // over the framebuffer's pixels, which it does not own
+// The framebuffer the image was made for, as it was then.
+const SDL_Surface* putSurface = nullptr;
+const void* putPixels = nullptr;
+int putW = 0, putH = 0, putPitch = 0;
+int64_t rectsPutByX11 = 0;
+
+void forgetX11Put() {
+  if (putImage != nullptr) {
+    putImage->data = nullptr;  // the pixels are SDL's
+    XDestroyImage(putImage);
+  }
+  if (putGc != nullptr) XFreeGC(putDisplay, putGc);
+  putDisplay = nullptr;
+  putWindow = 0;
+  putGc = nullptr;
+  putImage = nullptr;
+  putSurface = nullptr;
+  putPixels = nullptr;
+}
+
+// The framebuffer is the one the image was made for: the same pixels, size
+// and row length (SDL makes a new one for a new size, which may come back
+// at the same address).
+static bool imageFits(const SDL_Surface* surface) {
+  return putImage != nullptr && surface == putSurface && surface->pixels == putPixels &&
+         surface->w == putW && surface->h == putH && surface->pitch == putPitch;
+}
+
+// An image over the framebuffer's pixels in the window's own visual and
+// depth, as SDL's is; none when the window is not an X11 one or its pixels
+// are not the framebuffer's 32-bit words in the same channel order.
+static void makeImageFor(SDL_Surface* surface) {
+  forgetX11Put();
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
+  if (surface->format->BytesPerPixel != 4) return;
+  XWindowAttributes attributes;
+  Display* display = info.info.x11.display;
+  if (XGetWindowAttributes(display, info.info.x11.window, &attributes) == 0) return;
+  XImage* image = XCreateImage(display, attributes.visual, static_cast<unsigned>(attributes.depth),
+                               ZPixmap, 0, static_cast<char*>(surface->pixels),
+                               static_cast<unsigned>(surface->w), static_cast<unsigned>(surface->h),
+                               32, surface->pitch);
+  if (image == nullptr) return;
+  image->byte_order = SDL_BYTEORDER == SDL_BIG_ENDIAN ? MSBFirst : LSBFirst;
+  const SDL_PixelFormat* format = surface->format;
+  if (image->bits_per_pixel != 32 || image->red_mask != format->Rmask ||
+      image->green_mask != format->Gmask || image->blue_mask != format->Bmask) {
+    image->data = nullptr;
+    XDestroyImage(image);
+    return;
+  }
+  XGCValues values{};
+  values.graphics_exposures = False;
+  putDisplay = display;
+  putWindow = info.info.x11.window;
+  putGc = XCreateGC(display, putWindow, GCGraphicsExposures, &values);
+  putImage = image;
+  putSurface = surface;
+  putPixels = surface->pixels;
+  putW = surface->w;
+  putH = surface->h;
+  putPitch = surface->pitch;
+}
+
+// The rectangles (clipped to the framebuffer) put to the window and the
+// requests sent on their way; false when they cannot be put this way.
+bool putOnX11(SDL_Surface* surface, const std::vector<SDL_Rect>& rects) {
+  if (surface == nullptr) return false;
+  if (!imageFits(surface)) makeImageFor(surface);
+  if (putImage == nullptr) return false;
+  const SDL_Rect bounds{0, 0, surface->w, surface->h};
+  for (const SDL_Rect& rect : rects) {
+    SDL_Rect part;
+    if (!SDL_IntersectRect(&rect, &bounds, &part)) continue;
+    XPutImage(putDisplay, putWindow, putGc, putImage, part.x, part.y, part.x, part.y,
+              static_cast<unsigned>(part.w), static_cast<unsigned>(part.h));
+    rectsPutByX11++;
+  }
+  XFlush(putDisplay);
+  return true;
+}
+#else
+int64_t rectsPutByX11 = 0;
+void forgetX11Put() {}
+bool putOnX11(SDL_Surface*, const std::vector<SDL_Rect>&) { return false; }
+#endif
