@@ -340,7 +340,7 @@ void recordFill(SDL_Rect rect, SDL_Color colour);
 std::vector<SDL_Rect> changedRects();
 void drawItem(const DrawItem& item);
 void drawWholeList(const std::vector<DrawItem>& items);
-void drawListIn(const std::vector<DrawItem>& items, const SDL_Rect& rect);
+void drawListIn(const std::vector<DrawItem>& items, const SDL_Rect& rect, SDL_Surface* target);
 bool sendPicture(const std::vector<SDL_Rect>& rects, bool whole);
 void presentFrame();
 // Parts of the window put to an X server by the game itself (x11_put.cpp):

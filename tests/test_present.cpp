@@ -223,9 +223,12 @@ TEST(ChangedRectsSend, NothingWhenNothingChanged) {
 
 // A rectangle drawn again over what was there: black where no item lies,
 // whatever its first item is (one written without blending hides the black
-// under it, so only the rest is filled), each item as it draws.
+// under it, so only the rest is filled), each item as it draws; with the
+// opaque fills made by the renderer and written straight into the window's
+// framebuffer.
 TEST(ChangedRectsSend, ARectangleDrawnAgainHoldsOnlyItsItemsOnBlack) {
   startGame();
+  ASSERT_TRUE(rectsSendable) << "the frames are drawn straight into the window's framebuffer";
   const SDL_Rect rect{100, 100, 60, 40};
   const Uint32 RED = 0xFFFF0000u, GREEN = 0xFF00C800u;
   SDL_Texture* green = makeSolidTexture(20, 10, {0, 200, 0, 255});
@@ -244,7 +247,10 @@ TEST(ChangedRectsSend, ARectangleDrawnAgainHoldsOnlyItsItemsOnBlack) {
       {"PictureHalfSeeThrough", SDL_BLENDMODE_BLEND, {0, 0, 20, 10}, {120, 105, 20, 10}},
   };
   const Uint32 GREEN_ON_BLACK = 0xFF006400u;  // the half see-through green over black
+  SDL_Surface* framebuffer = SDL_GetWindowSurface(window);
+  for (SDL_Surface* target : {static_cast<SDL_Surface*>(nullptr), framebuffer})
   for (const Case& c : cases) {
+    SCOPED_TRACE(target == nullptr ? "fills by the renderer" : "fills into the framebuffer");
     SDL_SetRenderDrawColor(renderer, 255, 0, 0, 255);
     SDL_RenderClear(renderer);
     DrawItem item{};
@@ -258,7 +264,7 @@ TEST(ChangedRectsSend, ARectangleDrawnAgainHoldsOnlyItsItemsOnBlack) {
       SDL_SetTextureBlendMode(green, c.blend);
       SDL_SetTextureAlphaMod(green, c.blend == SDL_BLENDMODE_BLEND ? 128 : 255);
     }
-    drawListIn({item}, rect);
+    drawListIn({item}, rect, target);
     SDL_RenderFlush(renderer);
     // A part reaching outside the picture is drawn from its part inside,
     // stretched over the whole rectangle.

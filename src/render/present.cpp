@@ -372,26 +372,72 @@ static bool writesItsWholeRect(const DrawItem& item) {
          sameRect(inside, item.source);
 }
 
+// An opaque fill of a part of the frame, written by plain stores straight
+// into the framebuffer the renderer draws in (what it has queued drawn
+// first), with the pixel value SDL's own fill writes. SDL's fill streams
+// each row past the cache (non-temporal stores): for the few small
+// rectangles a frame redraws that costs more than the pixels themselves
+// (measured: 23 us for 19 x 128 pixels, and about twice that after the
+// frame's sleep).
+static void fillInFramebuffer(SDL_Surface* target, const SDL_Rect& rect, const SDL_Rect& clip,
+                              SDL_Color colour) {
+  SDL_Rect part;
+  if (!SDL_IntersectRect(&rect, &clip, &part)) return;
+  SDL_RenderFlush(renderer);
+  Uint32 pixel = SDL_MapRGBA(target->format, colour.r, colour.g, colour.b, SDL_ALPHA_OPAQUE);
+  for (int y = part.y; y < part.y + part.h; y++) {
+    Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(target->pixels) + y * target->pitch);
+    std::fill_n(row + part.x, part.w, pixel);
+  }
+}
+
+// An opaque fill of one of the frame's rectangles: into the framebuffer when
+// the frame is drawn straight into the window's own (32-bit) one, else by
+// the renderer.
+static void fillOpaque(SDL_Surface* target, const SDL_Rect& rect, const SDL_Rect& clip,
+                       SDL_Color colour) {
+  if (target != nullptr) {
+    fillInFramebuffer(target, rect, clip, colour);
+    return;
+  }
+  SDL_SetRenderDrawColor(renderer, colour.r, colour.g, colour.b, SDL_ALPHA_OPAQUE);
+  SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+  SDL_RenderFillRect(renderer, &rect);
+  SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+}
+
 // One rectangle of the frame: black (a clear would ignore the clip), then
 // every item that touches it, in order, clipped to it. The first such item,
 // when it is written without blending (an opaque fill, a picture lying on
 // black), hides the black where it lies: only the rest is filled black.
-void drawListIn(const std::vector<DrawItem>& items, const SDL_Rect& rect) {
+// `target` is the framebuffer the renderer draws in, when opaque fills may
+// be written there directly; null otherwise.
+void drawListIn(const std::vector<DrawItem>& items, const SDL_Rect& rect, SDL_Surface* target) {
   SDL_RenderSetClipRect(renderer, &rect);
-  SDL_SetRenderDrawColor(renderer, 0, 0, 0, SDL_ALPHA_OPAQUE);
-  SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
   auto first = std::find_if(items.begin(), items.end(), [&](const DrawItem& item) {
     return SDL_HasIntersection(&item.rect, &rect);
   });
   bool hides = first != items.end() && first->blend == SDL_BLENDMODE_NONE && writesItsWholeRect(*first);
   for (const SDL_Rect& part : hides ? partsOutside(rect, first->rect) : std::vector<SDL_Rect>{rect}) {
-    SDL_RenderFillRect(renderer, &part);
+    fillOpaque(target, part, rect, {0, 0, 0, SDL_ALPHA_OPAQUE});
   }
-  SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
   for (auto item = first; item != items.end(); ++item) {
-    if (SDL_HasIntersection(&item->rect, &rect)) drawItem(*item);
+    if (!SDL_HasIntersection(&item->rect, &rect)) continue;
+    if (item->texture == nullptr && item->blend == SDL_BLENDMODE_NONE) {
+      fillOpaque(target, item->rect, rect, item->colour);
+    } else {
+      drawItem(*item);
+    }
   }
   SDL_RenderSetClipRect(renderer, nullptr);
+}
+
+// The framebuffer opaque fills may be written into: the window's own, when
+// the frame is drawn straight into it (not enlarged through a picture) and
+// it holds 32-bit pixels.
+static SDL_Surface* directTarget(bool scaled) {
+  if (scaled || shownSurface == nullptr || shownSurface->format->BytesPerPixel != 4) return nullptr;
+  return shownSurface;
 }
 
 // The frame routine's end: the changed rectangles drawn and sent, or the
@@ -411,7 +457,8 @@ void presentFrame() {
   if (whole) {
     drawWholeList(drawList);
   } else {
-    for (const SDL_Rect& rect : rects) drawListIn(drawList, rect);
+    SDL_Surface* target = directTarget(scaled);
+    for (const SDL_Rect& rect : rects) drawListIn(drawList, rect, target);
   }
   if (scaled) rects = copyScaledPicture(rects, whole);
   if (!rects.empty()) {
