@@ -325,10 +325,15 @@ struct TextMade {
 };
 extern TextMade lastText;
 extern int64_t textRenders;  // renders of the box's text, since start-up
+// What a new render changes of the one `texture` holds at `version`: the
+// area that differs from the last render when it holds that one, else the
+// whole new render.
+SDL_Rect renderChangeFor(SDL_Texture* texture, uint64_t version, SDL_Surface* render);
 // The box's new render (the surface is kept) drawn by `after`, which held
-// the render before as `before` at `beforeVersion`.
+// the render before as `before` at `beforeVersion`; `area` is what
+// renderChangeFor found.
 void keepTextRender(SDL_Texture* before, uint64_t beforeVersion, SDL_Texture* after,
-                    SDL_Surface* render);
+                    SDL_Surface* render, const SDL_Rect& area);
 void forgetTextRender();
 uint64_t versionOf(SDL_Texture* texture);  // 0 for a texture never marked
 SDL_Texture* textureFromSurface(SDL_Surface* surface);  // SDL_CreateTextureFromSurface, marked

@@ -297,10 +297,16 @@ SDL_Texture* loadRecolouredTexture(std::string path, SDL_Color colour) {
   return texture;
 }
 
+static const void* firstPixelOf(const SDL_Surface* surface, const SDL_Rect& area) {
+  return static_cast<const Uint8*>(surface->pixels) + area.y * surface->pitch +
+         area.x * surface->format->BytesPerPixel;
+}
+
 // A texture takes the surface's pixels in place of its own when it could
 // have been made from it: the same size and pixel format, colour, alpha and
-// blend (what SDL_CreateTextureFromSurface copies from the surface).
-static bool takesSurface(SDL_Texture* texture, SDL_Surface* surface) {
+// blend (what SDL_CreateTextureFromSurface copies from the surface). Only
+// `area` is copied: the caller knows the pixels outside it are the same.
+static bool takesSurface(SDL_Texture* texture, SDL_Surface* surface, const SDL_Rect& area) {
   Uint32 format = 0;
   int w = 0, h = 0;
   if (texture == nullptr || SDL_QueryTexture(texture, &format, nullptr, &w, &h) != 0) return false;
@@ -315,7 +321,8 @@ static bool takesSurface(SDL_Texture* texture, SDL_Surface* surface) {
   return format == surface->format->format && w == surface->w && h == surface->h &&
          mod.r == surfaceMod.r && mod.g == surfaceMod.g && mod.b == surfaceMod.b &&
          mod.a == surfaceMod.a && blend == surfaceBlend &&
-         SDL_UpdateTexture(texture, nullptr, surface->pixels, surface->pitch) == 0;
+         (area.w == 0 || SDL_UpdateTexture(texture, &area, firstPixelOf(surface, area),
+                                           surface->pitch) == 0);
 }
 
 // The texture holds this very render already: the same letters in the same
@@ -346,12 +353,13 @@ void remakeTextTexture(SDL_Texture*& texture, const std::string& text, TTF_Font*
   textRenders++;
   SDL_Texture* before = texture;
   uint64_t beforeVersion = versionOf(before);
-  if (surface == nullptr || !takesSurface(texture, surface)) {
+  SDL_Rect area = surface == nullptr ? SDL_Rect{} : renderChangeFor(before, beforeVersion, surface);
+  if (surface == nullptr || !takesSurface(texture, surface, area)) {
     SDL_DestroyTexture(texture);
     texture = textureFromSurface(surface);
   }
   markTextTexture(texture, text);
-  keepTextRender(before, beforeVersion, texture, surface);  // keeps the surface
+  keepTextRender(before, beforeVersion, texture, surface, area);  // keeps the surface
   lastText = TextMade{text, font, colour, wrapWidth};
 }
 

@@ -85,14 +85,25 @@ static SDL_Rect changedArea(SDL_Surface* a, SDL_Surface* b) {
   return area;
 }
 
+// Whether `texture` at `version` holds the last render, which the new one
+// can then be compared with.
+static bool holdsLastRender(SDL_Texture* texture, uint64_t version) {
+  return lastTextRender != nullptr && texture != nullptr && texture == lastTextTexture &&
+         version == lastTextVersion;
+}
+
+SDL_Rect renderChangeFor(SDL_Texture* texture, uint64_t version, SDL_Surface* render) {
+  if (!holdsLastRender(texture, version)) return {0, 0, render->w, render->h};
+  return changedArea(lastTextRender, render);
+}
+
 void keepTextRender(SDL_Texture* before, uint64_t beforeVersion, SDL_Texture* after,
-                    SDL_Surface* render) {
+                    SDL_Surface* render, const SDL_Rect& area) {
   textChange = TextChange{};
   uint64_t afterVersion = versionOf(after);
-  if (lastTextRender != nullptr && render != nullptr && before != nullptr && after != nullptr &&
-      before == lastTextTexture && beforeVersion == lastTextVersion) {
+  if (render != nullptr && after != nullptr && holdsLastRender(before, beforeVersion)) {
     textChange = {before, beforeVersion, lastTextRender->w, lastTextRender->h,
-                  after, afterVersion, render->w, render->h, changedArea(lastTextRender, render)};
+                  after, afterVersion, render->w, render->h, area};
   }
   SDL_FreeSurface(lastTextRender);
   lastTextRender = render;
