@@ -247,6 +247,7 @@ bool isJoystickEvent(Uint32 type);  // raw joystick and controller events
 // for one that stands for none (a device plugged in or out, a raw joystick
 // event, an unmapped button or axis, stick motion that crosses no threshold).
 bool padEventAsKey(SDL_Event& e);
+void updatePads();     // SDL's pad update, every frame while a pad is open
 void closeAllPads();  // at shutdown
 
 // Heart (heart.cpp).

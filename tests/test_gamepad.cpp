@@ -58,10 +58,16 @@ void runFrameNoting() {
   runFrames(1);
 }
 
-// Runs frames until the pad's inputs made so far are taken: SDL reads the
-// pad when the queue is pumped, and each frame pumps before it takes.
-void takePadEvents() {
+// The system's events pumped and the pads read, as a frame does before it
+// takes its event.
+void pumpAsAFrame() {
   SDL_PumpEvents();
+  updatePads();
+}
+
+// Runs frames until the pad's inputs made so far are taken.
+void takePadEvents() {
+  pumpAsAFrame();
   takeStartupEvents();
 }
 
@@ -460,7 +466,7 @@ TEST_P(GamepadQuiet, InputsThatStandForNoKeyDoNotHoldUpTheNextKey) {
       if (input.kind == PadInput::AXIS && !down) input.value = 0;
       apply(pad, input);
     }
-    SDL_PumpEvents();
+    pumpAsAFrame();
     ASSERT_GE(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_JOYAXISMOTION, SDL_JOYBUTTONUP), 14);
     ASSERT_GE(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_CONTROLLERAXISMOTION,
                              SDL_CONTROLLERBUTTONUP), 14);
@@ -472,7 +478,7 @@ TEST_P(GamepadQuiet, InputsThatStandForNoKeyDoNotHoldUpTheNextKey) {
   }
   // A pad press and a quit behind it: the quit first.
   setPadButton(pad, SDL_CONTROLLER_BUTTON_A, true);
-  SDL_PumpEvents();
+  pumpAsAFrame();
   pushQuit();
   runFrames(1);
   EXPECT_TRUE(quitRequested);
@@ -568,7 +574,7 @@ TEST(GamepadUnplugged, ARemovalWithoutItsReleasesStillStopsTheHeart) {
   EXPECT_TRUE(pads.empty());
   // The pad itself goes afterwards: its releases name a controller that is closed.
   unplugPad(pad);
-  SDL_PumpEvents();
+  pumpAsAFrame();
   EXPECT_GT(queuedEvents(), 0);
   SDL_Event lastTaken = event;
   runFrames(1);
@@ -626,6 +632,49 @@ TEST(GamepadHotPlug, APadPresentAtStartIsOpenedOnTheFirstFrame) {
   setPadAxis(pad, STICK_Y, -30000);
   runFrames(1);
   EXPECT_TRUE(arrowHeld(UP));
+}
+
+// SDL reads a joystick (and checks its drivers for devices plugged in or
+// out) when the game updates the pads: on every frame while a pad is open;
+// while none is, at most every tenth of a second, here counted through a
+// joystick that is no game controller (the game never opens it).
+static int joystickReads = 0;
+static void countRead(void*) { joystickReads++; }
+
+TEST(GamepadHotPlug, PadsAreReadEveryFrameWhileOneIsOpenElseTenTimesASecond) {
+  allowBackgroundPadEvents();
+  startPlayerTurn();
+  SDL_VirtualJoystickDesc desc{};
+  desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+  desc.type = SDL_JOYSTICK_TYPE_FLIGHT_STICK;
+  desc.naxes = 2;
+  desc.name = "Kestrune test stick";
+  desc.Update = countRead;
+  int index = SDL_JoystickAttachVirtualEx(&desc);
+  ASSERT_GE(index, 0) << SDL_GetError();
+  SDL_Joystick* stick = SDL_JoystickOpen(index);
+  ASSERT_NE(stick, nullptr) << SDL_GetError();
+  takeStartupEvents();
+  ASSERT_TRUE(pads.empty());
+  joystickReads = 0;
+  Uint64 start = SDL_GetTicks64();
+  int frames = 0;
+  while (SDL_GetTicks64() - start < 500) {
+    runFrames(1);
+    frames++;
+    SDL_Delay(5);
+  }
+  EXPECT_GE(joystickReads, 4) << "over 500 ms with no pad open";
+  EXPECT_LE(joystickReads, 6) << "over 500 ms and " << frames << " frames with no pad open";
+
+  VirtualPad pad = plugInPad();
+  takePadEvents();
+  ASSERT_EQ(pads.count(pad.id), 1u);
+  joystickReads = 0;
+  runFrames(30);
+  EXPECT_EQ(joystickReads, 30) << "one read a frame with a pad open";
+  unplugPad(pad);
+  SDL_JoystickClose(stick);
 }
 
 // ---------------------------------------------------------------------------

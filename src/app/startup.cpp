@@ -53,6 +53,7 @@ void initGame() {
   // audio driver at all (a browser without WebAudio) the game plays silently
   // instead of stopping here.
   setWindowClass();
+  SDL_SetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0");  // the frame updates the pads (updatePads)
   if (SDL_Init(SDL_INIT_EVERYTHING & ~SDL_INIT_AUDIO) != 0) fatalSdlError(-1);
   ignoreUnusedEventTypes();
   if (Mix_Init(MIX_INIT_OGG) == 0) fatalSdlError(-7);

@@ -3,12 +3,14 @@
 #include "game.h"
 
 std::map<SDL_JoystickID, Pad> pads;
+Uint64 lastPadUpdate = 0;  // SDL_GetTicks64 of the game's last update of the pads
 
 // The left stick presses an arrow when pushed past PRESS one way and lets it
 // go when it comes back below RELEASE, out of 32767: the gap keeps a stick
 // resting near the threshold from pressing and releasing on every tremble.
 constexpr int STICK_PRESS = 16000;
 constexpr int STICK_RELEASE = 8000;
+constexpr Uint64 PAD_LOOK_MS = 100;  // between the pads' updates while no pad is open
 
 // The arrows in the order of the d-pad's buttons, Up, Down, Left, Right.
 constexpr SDL_Keycode ARROW_KEYS[4] = {SDLK_UP, SDLK_DOWN, SDLK_LEFT, SDLK_RIGHT};
@@ -158,6 +160,18 @@ bool padEventAsKey(SDL_Event& e) {
     default:  // the raw joystick events SDL makes the controller events from, and the rest
       return false;
   }
+}
+
+// The pads are updated by the game (SDL's event pump does not, see
+// startup.cpp): on every frame while one is open, so that each of its
+// inputs comes as soon as before, and while none is only often enough to
+// find one being plugged in. SDL's update also runs every joystick driver's
+// device check, about a tenth of a frame's time when nothing changes.
+void updatePads() {
+  Uint64 now = SDL_GetTicks64();
+  if (pads.empty() && now - lastPadUpdate < PAD_LOOK_MS) return;
+  lastPadUpdate = now;
+  SDL_JoystickUpdate();
 }
 
 void closeAllPads() {

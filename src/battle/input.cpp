@@ -137,13 +137,14 @@ void ignoreUnusedEventTypes() {
 // The frame's one event, into `event`: a waiting quit before everything else,
 // so that the close button and SIGTERM end the game on the next frame
 // whatever is queued; otherwise the oldest event. The queue is read after one
-// pump of the system's events, so SDL's end-of-poll marker never comes
+// pump of the system's events and of the pads, so SDL's end-of-poll marker never comes
 // between two events. SDL_PushEvent queues even an ignored type; such an
 // event is passed over and does not use up the frame. A controller's event is
 // taken as the key event it stands for; one that stands for none, and every
 // raw joystick event, is passed over the same way.
 static bool takeFrameEvent() {
   SDL_PumpEvents();
+  updatePads();
   if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_QUIT, SDL_QUIT) == 1) return true;
   SDL_Event next;
   while (SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
