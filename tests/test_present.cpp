@@ -281,6 +281,66 @@ TEST(ChangedRectsSend, ARectangleDrawnAgainHoldsOnlyItsItemsOnBlack) {
   SDL_DestroyTexture(green);
 }
 
+// Opaque items stacked as the attack bar's are (the box's inside, the bar
+// on it, the cursor across the bar's edge) with a half see-through picture
+// over all of them: a rectangle drawn again holds exactly what the whole
+// list draws there, with either kind of fill, wherever the rectangle lies.
+TEST(ChangedRectsSend, ARectangleOverStackedOpaqueItemsHoldsWhatTheWholeListDraws) {
+  startGame();
+  SDL_Texture* bar = makeSolidTexture(60, 20, {200, 30, 30, 255});
+  SDL_Texture* cursor = makeSolidTexture(8, 40, {250, 250, 250, 255});
+  SDL_Texture* veil = makeSolidTexture(30, 30, {0, 0, 255, 255});
+  SDL_SetTextureBlendMode(bar, SDL_BLENDMODE_NONE);
+  SDL_SetTextureBlendMode(cursor, SDL_BLENDMODE_NONE);
+  SDL_SetTextureAlphaMod(veil, 100);
+  auto picture = [](SDL_Texture* texture, SDL_Rect at, SDL_BlendMode blend) {
+    DrawItem item{};
+    item.texture = texture;
+    item.source = {0, 0, at.w, at.h};
+    item.rect = at;
+    item.colour = {255, 255, 255, blend == SDL_BLENDMODE_BLEND ? Uint8{100} : Uint8{255}};
+    item.blend = blend;
+    return item;
+  };
+  DrawItem inside{};
+  inside.rect = {100, 100, 100, 50};
+  inside.colour = {20, 60, 20, 255};
+  inside.blend = SDL_BLENDMODE_NONE;
+  const std::vector<DrawItem> items = {
+      inside, picture(bar, {120, 115, 60, 20}, SDL_BLENDMODE_NONE),
+      picture(cursor, {172, 105, 8, 40}, SDL_BLENDMODE_NONE),
+      picture(veil, {160, 110, 30, 30}, SDL_BLENDMODE_BLEND)};
+  drawWholeList(items);
+  SDL_RenderFlush(renderer);
+  std::vector<Uint32> whole;
+  for (int y = 90; y < 160; y++) {
+    for (int x = 90; x < 210; x++) whole.push_back(pixelAt(x, y));
+  }
+  const SDL_Rect rects[] = {{165, 100, 20, 50}, {95, 95, 110, 60}, {150, 112, 10, 30}, {178, 140, 30, 15}};
+  SDL_Surface* framebuffer = SDL_GetWindowSurface(window);
+  for (SDL_Surface* target : {static_cast<SDL_Surface*>(nullptr), framebuffer}) {
+    for (const SDL_Rect& rect : rects) {
+      SDL_SetRenderDrawColor(renderer, 255, 0, 255, 255);
+      SDL_RenderClear(renderer);
+      drawListIn(items, rect, target);
+      SDL_RenderFlush(renderer);
+      for (int y = 90; y < 160; y++) {
+        for (int x = 90; x < 210; x++) {
+          SDL_Point p{x, y};
+          Uint32 want = SDL_PointInRect(&p, &rect) ? whole[static_cast<size_t>((y - 90) * 120 + x - 90)]
+                                                   : 0xFFFF00FFu;
+          ASSERT_EQ(pixelAt(x, y), want) << (target == nullptr ? "renderer fills" : "framebuffer fills")
+                                         << ", rectangle at " << rect.x << ", " << rect.y
+                                         << ", pixel " << x << ", " << y;
+        }
+      }
+    }
+  }
+  SDL_DestroyTexture(bar);
+  SDL_DestroyTexture(cursor);
+  SDL_DestroyTexture(veil);
+}
+
 // The rectangles a frame changed, found again from the list shown before it.
 std::vector<SDL_Rect> rectsOfFrame(const std::vector<DrawItem>& before) {
   std::vector<DrawItem> now = shownList;
