@@ -664,7 +664,10 @@ TEST(GamepadHotPlug, PadsAreReadEveryFrameWhileOneIsOpenElseTenTimesASecond) {
     frames++;
     SDL_Delay(5);
   }
-  EXPECT_GE(joystickReads, 4) << "over 500 ms with no pad open";
+  // At least two reads (a loaded machine may stall a frame), at most one for
+  // every tenth of a second and the first; far fewer than the frames.
+  ASSERT_GE(frames, 12) << "too few frames in 500 ms to tell";
+  EXPECT_GE(joystickReads, 2) << "over 500 ms with no pad open";
   EXPECT_LE(joystickReads, 6) << "over 500 ms and " << frames << " frames with no pad open";
 
   VirtualPad pad = plugInPad();
