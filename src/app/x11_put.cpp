@@ -18,10 +18,7 @@ Display* putDisplay = nullptr;
 Window putWindow = 0;
 GC putGc = nullptr;
 XImage* putImage = nullptr;  // over the framebuffer's pixels, which it does not own
-// The framebuffer the image was made for, as it was then.
-const SDL_Surface* putSurface = nullptr;
-const void* putPixels = nullptr;
-int putW = 0, putH = 0, putPitch = 0;
+const SDL_Surface* putSurface = nullptr;  // the framebuffer it was made for
 int64_t rectsPutByX11 = 0;
 
 void forgetX11Put() {
@@ -35,15 +32,15 @@ void forgetX11Put() {
   putGc = nullptr;
   putImage = nullptr;
   putSurface = nullptr;
-  putPixels = nullptr;
 }
 
-// The framebuffer is the one the image was made for: the same pixels, size
-// and row length (SDL makes a new one for a new size, which may come back
-// at the same address).
+// The image still lies over the framebuffer: the same surface, pixels, size
+// and row length (SDL makes a new framebuffer for a new size, which may come
+// back at the same address).
 static bool imageFits(const SDL_Surface* surface) {
-  return putImage != nullptr && surface == putSurface && surface->pixels == putPixels &&
-         surface->w == putW && surface->h == putH && surface->pitch == putPitch;
+  return putImage != nullptr && surface == putSurface && putImage->data == surface->pixels &&
+         putImage->width == surface->w && putImage->height == surface->h &&
+         putImage->bytes_per_line == surface->pitch;
 }
 
 // An image over the framebuffer's pixels in the window's own visual and
@@ -78,10 +75,6 @@ static void makeImageFor(SDL_Surface* surface) {
   putGc = XCreateGC(display, putWindow, GCGraphicsExposures, &values);
   putImage = image;
   putSurface = surface;
-  putPixels = surface->pixels;
-  putW = surface->w;
-  putH = surface->h;
-  putPitch = surface->pitch;
 }
 
 // The rectangles (clipped to the framebuffer) put to the window and the

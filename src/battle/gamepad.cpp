@@ -166,7 +166,7 @@ bool padEventAsKey(SDL_Event& e) {
 // startup.cpp): on every frame while one is open, so that each of its
 // inputs comes as soon as before, and while none is only often enough to
 // find one being plugged in. SDL's update also runs every joystick driver's
-// device check, about a tenth of a frame's time when nothing changes.
+// device check, about a sixteenth of a still frame's time.
 void updatePads() {
   Uint64 now = SDL_GetTicks64();
   if (pads.empty() && now - lastPadUpdate < PAD_LOOK_MS) return;

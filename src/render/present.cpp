@@ -411,10 +411,11 @@ static void fillOpaque(SDL_Surface* target, const SDL_Rect& rect, const SDL_Rect
     fillInFramebuffer(target, rect, clip, colour);
     return;
   }
-  SDL_SetRenderDrawColor(renderer, colour.r, colour.g, colour.b, SDL_ALPHA_OPAQUE);
-  SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
-  SDL_RenderFillRect(renderer, &rect);
-  SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+  DrawItem fill{};
+  fill.rect = rect;
+  fill.colour = {colour.r, colour.g, colour.b, SDL_ALPHA_OPAQUE};
+  fill.blend = SDL_BLENDMODE_NONE;
+  drawItem(fill);
 }
 
 // One rectangle of the frame: black (a clear would ignore the clip), then
