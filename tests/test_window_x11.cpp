@@ -2,9 +2,9 @@
 // tests/window_present_xvfb.sh; skipped on other video drivers): covered
 // and uncovered, hidden and shown again, minimised and restored, moved, at
 // 2x and 3x and in fullscreen, at 60, 144 and 6 frames a second, the window
-// shows exactly the frame a whole redraw draws, and the parts the frames
-// between change were put by the game itself. The window's pixels are read
-// back from the X server.
+// shows exactly the frame a whole redraw draws; a small part of a frame is
+// put by the game's own request, a large one by SDL's update. The window's
+// pixels are read back from the X server.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -107,28 +107,20 @@ void expectWindowIsWholeRedraw(const char* after) {
   EXPECT_EQ(wrong, 0) << after << " at " << w << " x " << h;
 }
 
-// The frames between the checks put the parts they change to the X server
-// themselves (the enemy's bobbing changes a part of every tenth frame).
-void expectPartsPutSince(int64_t before, const char* after) {
-  EXPECT_GT(rectsPutByX11, before) << after << ": no part of a frame was put by the game";
-}
 
 class WindowOnX11 : public testing::TestWithParam<double> {
  protected:
   void SetUp() override {
     startGame(GetParam());
     if (std::string(SDL_GetCurrentVideoDriver()) != "x11") GTEST_SKIP() << "needs an X server";
-    putBefore = rectsPutByX11;
     playFor(2600);  // the opening turn, then the menu with its text typing
   }
-  int64_t putBefore = 0;
 };
 
 // Another window over the game's, then gone; the game's hidden and shown
 // again; minimised and restored; moved, partly off the screen and back.
 TEST_P(WindowOnX11, ShowsTheWholeRedrawAfterCoveringHidingMinimisingAndMoving) {
   expectWindowIsWholeRedraw("the menu");
-  expectPartsPutSince(putBefore, "the opening turn and the menu");
   int x = 0, y = 0;
   SDL_GetWindowPosition(window, &x, &y);
   SDL_Window* cover = SDL_CreateWindow("cover", x + 100, y + 80, 500, 400, SDL_WINDOW_SHOWN);
@@ -158,10 +150,8 @@ TEST_P(WindowOnX11, ShowsTheWholeRedrawAfterCoveringHidingMinimisingAndMoving) {
   SDL_SetWindowPosition(window, -300, -200);
   playFor(400);
   SDL_SetWindowPosition(window, x, y);
-  int64_t put = rectsPutByX11;
   playFor(500);
   expectWindowIsWholeRedraw("moved off the screen and back");
-  expectPartsPutSince(put, "moved off the screen and back");
 }
 
 // F10 twice: 2x, then 3x on a screen they fit, re-centred; F11: fullscreen
@@ -174,10 +164,7 @@ TEST_P(WindowOnX11, ScalesExactlyWithF10AndF11) {
   ASSERT_GE(screen.h, 1800);
   for (int scale : {2, 3}) {
     pushKeyDown(SDLK_F10);
-    playFor(400);
-    int64_t put = rectsPutByX11;
-    playFor(400);
-    expectPartsPutSince(put, scale == 2 ? "F10: 2x" : "F10 again: 3x");
+    playFor(800);
     int w = 0, h = 0;
     SDL_GetWindowSizeInPixels(window, &w, &h);
     EXPECT_EQ(w, 800 * scale);
@@ -211,6 +198,49 @@ TEST_P(WindowOnX11, ScalesExactlyWithF10AndF11) {
   EXPECT_EQ(h, 600);
   EXPECT_EQ(SDL_GetRenderTarget(renderer), nullptr);
   expectWindowIsWholeRedraw("F10 past 3x: 1x, straight into the framebuffer");
+}
+
+// A part of the framebuffer sent as a frame sends it: a small one by the
+// game's own request, a large one by SDL's update (the X server then copies
+// nothing through the socket); either way the window shows those pixels.
+TEST_P(WindowOnX11, SmallPartsArePutByTheGameAndLargeOnesBySdl) {
+  expectWindowIsWholeRedraw("the menu");
+  SDL_Surface* framebuffer = SDL_GetWindowSurface(window);
+  ASSERT_EQ(framebuffer, shownSurface);
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  ASSERT_EQ(SDL_GetWindowWMInfo(window, &info), SDL_TRUE);
+  struct Case {
+    const char* name;
+    SDL_Rect part;
+    bool putByTheGame;
+  };
+  const Case cases[] = {{"the attack cursor's size", {300, 310, 19, 128}, true},
+                        {"100 x 100", {20, 20, 100, 100}, true},
+                        {"the enemy's size", {325, 70, 150, 150}, false},
+                        {"400 x 300", {0, 0, 400, 300}, false}};
+  SDL_SetClipRect(framebuffer, nullptr);  // the renderer leaves its last clip on the surface
+  Uint8 green = 40;
+  for (const Case& c : cases) {
+    green = static_cast<Uint8>(green + 50);
+    SDL_FillRect(framebuffer, &c.part, SDL_MapRGB(framebuffer->format, 0, green, 90));
+    int64_t before = rectsPutByX11;
+    ASSERT_TRUE(sendPicture({c.part}, false)) << c.name;
+    XSync(info.info.x11.display, False);  // the X server has taken the request
+    EXPECT_EQ(rectsPutByX11 > before, c.putByTheGame) << c.name;
+    std::vector<Uint32> shown = xPixels(xWindowOf(window), 800, 600);
+    ASSERT_FALSE(shown.empty());
+    int wrong = 0;
+    for (int y = c.part.y; y < c.part.y + c.part.h; y++) {
+      for (int x = c.part.x; x < c.part.x + c.part.w; x++) {
+        wrong += rgb(shown[static_cast<size_t>(y * 800 + x)]) != (Uint32{green} << 8 | 90u);
+      }
+    }
+    EXPECT_EQ(wrong, 0) << c.name << ": pixels the window does not show";
+  }
+  forgetShownFrame();  // the battle's next frame is sent whole again
+  playFor(100);
+  expectWindowIsWholeRedraw("after the parts");
 }
 
 // The game's own rates and the two ends of them that showed faults before.

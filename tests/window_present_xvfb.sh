@@ -20,4 +20,4 @@ status=$?
 echo "$out"
 [ $status -eq 0 ] || exit 1
 # Skipped would mean the X server was not used.
-echo "$out" | grep -q '^\[  PASSED  \] 6 tests' || { echo "FAIL: the tests did not run on X"; exit 1; }
+echo "$out" | grep -q '^\[  PASSED  \] 9 tests' || { echo "FAIL: the tests did not run on X"; exit 1; }

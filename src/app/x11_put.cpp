@@ -13,6 +13,14 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+// Parts of more pixels than this in one frame go through SDL's update: its
+// shared-memory put waits a round trip (some 40 us of the game's and the X
+// server's time here) but copies nothing, where a plain request copies every
+// pixel twice more (into the socket and out of it). At 1x the attack cursor's
+// 19 x 128 and the heart's parts are put by the game, the enemy's 150 x 150
+// and most parts of the enlarged window by SDL.
+constexpr long MOST_PUT_PIXELS = 16384;
+
 // --- What the puts need, made from the framebuffer they show ---------------
 Display* putDisplay = nullptr;
 Window putWindow = 0;
@@ -78,9 +86,12 @@ static void makeImageFor(SDL_Surface* surface) {
 }
 
 // The rectangles (clipped to the framebuffer) put to the window and the
-// requests sent on their way; false when they cannot be put this way.
+// requests sent on their way; false when they cannot be put this way, or
+// are better sent by SDL.
 bool putOnX11(SDL_Surface* surface, const std::vector<SDL_Rect>& rects) {
-  if (surface == nullptr) return false;
+  long pixels = 0;
+  for (const SDL_Rect& rect : rects) pixels += static_cast<long>(rect.w) * rect.h;
+  if (surface == nullptr || pixels > MOST_PUT_PIXELS) return false;
   if (!imageFits(surface)) makeImageFor(surface);
   if (putImage == nullptr) return false;
   const SDL_Rect bounds{0, 0, surface->w, surface->h};
