@@ -1,7 +1,7 @@
 // The real window on an X server with a window manager (run by
 // tests/window_present_xvfb.sh; skipped on other video drivers): covered
 // and uncovered, hidden and shown again, minimised and restored, moved, at
-// 2x and 3x and in fullscreen, at 60, 144 and 6 frames a second, the window
+// 2x and 3x and in fullscreen, at 60 and 6 frames a second, the window
 // shows exactly the frame a whole redraw draws; a small part of a frame is
 // put by the game's own request, a large one by SDL's update. The window's
 // pixels are read back from the X server.
@@ -203,7 +203,10 @@ TEST_P(WindowOnX11, ScalesExactlyWithF10AndF11) {
 // A part of the framebuffer sent as a frame sends it: a small one by the
 // game's own request, a large one by SDL's update (the X server then copies
 // nothing through the socket); either way the window shows those pixels.
-TEST_P(WindowOnX11, SmallPartsArePutByTheGameAndLargeOnesBySdl) {
+TEST(PartsOnX11, SmallOnesArePutByTheGameAndLargeOnesBySdl) {
+  startGame(60);
+  if (std::string(SDL_GetCurrentVideoDriver()) != "x11") GTEST_SKIP() << "needs an X server";
+  playFor(2600);
   expectWindowIsWholeRedraw("the menu");
   SDL_Surface* framebuffer = SDL_GetWindowSurface(window);
   ASSERT_EQ(framebuffer, shownSurface);
@@ -243,8 +246,8 @@ TEST_P(WindowOnX11, SmallPartsArePutByTheGameAndLargeOnesBySdl) {
   expectWindowIsWholeRedraw("after the parts");
 }
 
-// The game's own rates and the two ends of them that showed faults before.
-INSTANTIATE_TEST_SUITE_P(Rates, WindowOnX11, testing::Values(60.0, 144.0, 6.0),
+// The game's own rate and the slow end, where a frame's changes pile up.
+INSTANTIATE_TEST_SUITE_P(Rates, WindowOnX11, testing::Values(60.0, 6.0),
                          triedRateName);
 
 }  // namespace

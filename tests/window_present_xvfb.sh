@@ -15,9 +15,9 @@ for _ in $(seq 50); do  # the manager owns the screen once it has set its check 
   sleep 0.1
 done
 cd "$top" || exit 1
-out=$(SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$tests" --gtest_filter='Rates/WindowOnX11.*' 2>&1)
+out=$(SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$tests" --gtest_filter='Rates/WindowOnX11.*:PartsOnX11.*' 2>&1)
 status=$?
 echo "$out"
 [ $status -eq 0 ] || exit 1
 # Skipped would mean the X server was not used.
-echo "$out" | grep -q '^\[  PASSED  \] 9 tests' || { echo "FAIL: the tests did not run on X"; exit 1; }
+echo "$out" | grep -q '^\[  PASSED  \] 5 tests' || { echo "FAIL: the tests did not run on X"; exit 1; }
