@@ -61,14 +61,26 @@ stop_xvfb() {
 
 # The game on a screen of the depth, into the player's turn; what it shows
 # of the still area goes to $work/still-DEPTH.rgb, its log to $work/err-DEPTH.
+# A server that a loaded machine leaves unreachable while the game starts
+# (seen once in a sanitizer run: neither the game's window nor xdotool
+# reached it) tells nothing about the screen: the game is tried again on a
+# new server, at most three times.
 play_on_depth() {
-  local depth=$1 game status asan=${ASAN_OPTIONS:-}
-  start_screen "$depth" || { fail "no Xvfb at $depth bits"; return; }
+  local depth=$1 game status attempt shown=false asan=${ASAN_OPTIONS:-}
   [ "$depth" -eq 30 ] && asan=$NO_LEAK_CHECK
-  ASAN_OPTIONS=$asan SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$exe" > "$work/out-$depth" \
-    2> "$work/err-$depth" &
-  game=$!
-  if wait_for_window; then
+  for attempt in 1 2 3; do
+    start_screen "$depth" || { fail "no Xvfb at $depth bits"; return; }
+    ASAN_OPTIONS=$asan SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$exe" > "$work/out-$depth" \
+      2> "$work/err-$depth" &
+    game=$!
+    if wait_for_window; then shown=true; break; fi
+    xdpyinfo > /dev/null 2>&1 && break
+    echo "$depth bits: the X server could not be reached (attempt $attempt)"
+    kill -KILL "$game" 2> /dev/null
+    wait "$game" 2> /dev/null
+    stop_xvfb
+  done
+  if $shown; then
     expect_window_pixel 331 360 255,255,255 "enemy-turn box border" "$depth"
     expect_window_pixel 402 374 255,0,0 "heart in the box" "$depth"
     # The opening enemy turn lasts two seconds.
