@@ -64,11 +64,11 @@ stop_xvfb() {
 # A server that a loaded machine leaves unreachable while the game starts
 # (seen once in a sanitizer run: neither the game's window nor xdotool
 # reached it) tells nothing about the screen: the game is tried again on a
-# new server, at most three times.
+# new server, at most five times, a second apart.
 play_on_depth() {
   local depth=$1 game status attempt shown=false asan=${ASAN_OPTIONS:-}
   [ "$depth" -eq 30 ] && asan=$NO_LEAK_CHECK
-  for attempt in 1 2 3; do
+  for attempt in 1 2 3 4 5; do
     start_screen "$depth" || { fail "no Xvfb at $depth bits"; return; }
     ASAN_OPTIONS=$asan SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$exe" > "$work/out-$depth" \
       2> "$work/err-$depth" &
@@ -79,6 +79,7 @@ play_on_depth() {
     kill -KILL "$game" 2> /dev/null
     wait "$game" 2> /dev/null
     stop_xvfb
+    sleep 1  # the load that caused it passes
   done
   if $shown; then
     expect_window_pixel 331 360 255,255,255 "enemy-turn box border" "$depth"
@@ -115,10 +116,10 @@ fi
 # 8 bits a pixel (a colour-map screen): no renderer either way. A game that
 # could not reach the X server at all ("x11 not available", seen once in a
 # loaded CI run, the server up a moment before) tells nothing about the
-# screen: it is tried again on a new server, at most three times.
+# screen: it is tried again on a new server, at most five times, a second apart.
 play_on_8_bits() {
   local attempt
-  for attempt in 1 2 3; do
+  for attempt in 1 2 3 4 5; do
     start_screen 8 || { fail "no Xvfb at 8 bits"; return; }
     ASAN_OPTIONS=$NO_LEAK_CHECK SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy timeout 60 "$exe" \
       > "$work/out-8" 2> "$work/err-8"
@@ -126,6 +127,7 @@ play_on_8_bits() {
     stop_xvfb
     if [ "$status" -ne 255 ] || ! grep -qF "x11 not available" "$work/out-8"; then break; fi
     echo "8 bits: the game could not reach the X server (attempt $attempt)"
+    sleep 1  # the load that caused it passes
   done
   if [ "$status" -eq 253 ]; then echo "ok: 8 bits: exit status 253"; else fail "8 bits: exit status $status"; fi
   [ -s "$work/out-8" ] && fail "8 bits: printed $(head -c 200 "$work/out-8")"

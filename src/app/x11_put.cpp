@@ -26,7 +26,9 @@ Display* putDisplay = nullptr;
 Window putWindow = 0;
 GC putGc = nullptr;
 XImage* putImage = nullptr;  // over the framebuffer's pixels, which it does not own
-const SDL_Surface* putSurface = nullptr;  // the framebuffer it was made for
+// The framebuffer the image was made, or found impossible, for: a window
+// that is no X11 one is not asked again on every frame.
+const SDL_Surface* putSurface = nullptr;
 int64_t rectsPutByX11 = 0;
 
 void forgetX11Put() {
@@ -56,6 +58,7 @@ static bool imageFits(const SDL_Surface* surface) {
 // are not the framebuffer's 32-bit words in the same channel order.
 static void makeImageFor(SDL_Surface* surface) {
   forgetX11Put();
+  putSurface = surface;
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
@@ -82,7 +85,6 @@ static void makeImageFor(SDL_Surface* surface) {
   putWindow = info.info.x11.window;
   putGc = XCreateGC(display, putWindow, GCGraphicsExposures, &values);
   putImage = image;
-  putSurface = surface;
 }
 
 // The rectangles (clipped to the framebuffer) put to the window and the
@@ -92,7 +94,7 @@ bool putOnX11(SDL_Surface* surface, const std::vector<SDL_Rect>& rects) {
   long pixels = 0;
   for (const SDL_Rect& rect : rects) pixels += static_cast<long>(rect.w) * rect.h;
   if (surface == nullptr || pixels > MOST_PUT_PIXELS) return false;
-  if (!imageFits(surface)) makeImageFor(surface);
+  if (surface != putSurface || (putImage != nullptr && !imageFits(surface))) makeImageFor(surface);
   if (putImage == nullptr) return false;
   const SDL_Rect bounds{0, 0, surface->w, surface->h};
   for (const SDL_Rect& rect : rects) {
