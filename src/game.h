@@ -354,6 +354,11 @@ void presentFrame();
 bool putOnX11(SDL_Surface* surface, const std::vector<SDL_Rect>& rects);
 void forgetX11Put();          // before the window goes
 extern int64_t rectsPutByX11;  // rectangles put that way, since start-up
+// X errors about windows that are gone (a window manager's frame) are logged
+// and ignored instead of ending the game (x11_errors.cpp); once SDL's video
+// has started.
+void catchGoneWindowErrors();
+extern int64_t goneWindowErrors;  // errors taken that way, since start-up
 
 // The window's size (window_scale.cpp): F10 cycles the window 1x, 2x, 3x,
 // F11 toggles desktop fullscreen; the 800 x 600 picture is enlarged by the

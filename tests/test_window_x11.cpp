@@ -3,10 +3,12 @@
 // and uncovered, hidden and shown again, minimised and restored, moved, at
 // 2x and 3x and in fullscreen, at 60 and 6 frames a second, the window
 // shows exactly the frame a whole redraw draws; a small part of a frame is
-// put by the game's own request, a large one by SDL's update. The window's
-// pixels are read back from the X server.
+// put by the game's own request, a large one by SDL's update; an X error
+// about a window that is gone does not end the game. The window's pixels
+// are read back from the X server.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -244,6 +246,46 @@ TEST(PartsOnX11, SmallOnesArePutByTheGameAndLargeOnesBySdl) {
   forgetShownFrame();  // the battle's next frame is sent whole again
   playFor(100);
   expectWindowIsWholeRedraw("after the parts");
+}
+
+// A window manager may destroy its frame around the game's window between
+// two of SDL's requests about it; the request about the gone window fails.
+// That error is logged and the game plays on; any other X error still ends
+// the game as Xlib's own handler does.
+TEST(XErrorsOnX11, ARequestAboutAGoneWindowIsLoggedAndTheGamePlaysOn) {
+  startGame(60);
+  if (std::string(SDL_GetCurrentVideoDriver()) != "x11") GTEST_SKIP() << "needs an X server";
+  playFor(1000);
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  ASSERT_EQ(SDL_GetWindowWMInfo(window, &info), SDL_TRUE);
+  Display* display = info.info.x11.display;
+  Window root = DefaultRootWindow(display);
+  Window gone = XCreateSimpleWindow(display, root, 0, 0, 10, 10, 0, 0, 0);
+  XDestroyWindow(display, gone);
+  XSync(display, False);
+  int64_t before = goneWindowErrors;
+  int x = 0, y = 0;
+  Window child = 0;
+  EXPECT_FALSE(XTranslateCoordinates(display, gone, root, 0, 0, &x, &y, &child));
+  XSync(display, False);
+  EXPECT_EQ(goneWindowErrors, before + 1);
+  char line[96];
+  std::snprintf(line, sizeof line, "X request 40 about window 0x%lx, which is gone: ignored",
+                static_cast<unsigned long>(gone));
+  EXPECT_NE(std::find(logLines.begin(), logLines.end(), line), logLines.end()) << line;
+  playFor(300);
+  expectWindowIsWholeRedraw("after the error");
+
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // a game of its own, on its own connection
+  EXPECT_EXIT(
+      {
+        startGame(60);
+        SDL_GetWindowWMInfo(window, &info);
+        XFreePixmap(info.info.x11.display, gone);  // BadPixmap
+        XSync(info.info.x11.display, False);
+      },
+      testing::ExitedWithCode(1), "X Error of failed request:  BadPixmap");
 }
 
 // The game's own rate and the slow end, where a frame's changes pile up.

@@ -89,4 +89,5 @@ void openWindowAndRenderer() {
     SDL_DestroyWindow(window);
     std::exit(-3);
   }
+  catchGoneWindowErrors();  // after the last start of SDL's video
 }

@@ -8,7 +8,7 @@
 // nothing waits. Whole frames still go through SDL's present.
 #include "game.h"
 
-#ifdef KESTRUNE_X11_PUT
+#ifdef KESTRUNE_X11
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
