@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -153,15 +154,17 @@ struct PresentCase {
 void PrintTo(const PresentCase& c, std::ostream* out) { *out << c.script.name << " at " << c.fps << " fps"; }
 
 std::string presentCaseName(const testing::TestParamInfo<PresentCase>& param) {
-  std::string name = std::string(param.param.script.name) + "_Fps" +
-                     std::to_string(static_cast<int>(param.param.fps));
+  char fps[32];
+  std::snprintf(fps, sizeof fps, "_Fps%g", param.param.fps);
+  std::string name = std::string(param.param.script.name) + fps;
+  std::replace(name.begin(), name.end(), '.', '_');
   return name;
 }
 
 std::vector<PresentCase> presentCases() {
   std::vector<PresentCase> cases;
   for (const Script& script : {TOUR, MISS}) {
-    for (double fps : {60.0, 30.0, 144.0, 6.0}) cases.push_back({script, fps});
+    for (double fps : TRIED_RATES) cases.push_back({script, fps});
   }
   return cases;
 }
@@ -357,7 +360,7 @@ std::vector<SDL_Rect> rectsOfFrame(const std::vector<DrawItem>& before) {
 // redraws a small part of the text, and the window still shows what a whole
 // redraw would (the scripted battles above check every frame at each rate).
 TEST(ChangedRectsSend, ATypedLetterRedrawsLittleOfTheText) {
-  for (double fps : {60.0, 30.0, 144.0, 6.0}) {
+  for (double fps : TRIED_RATES) {
     startPlayerTurn(fps);
     dialogueText.clear();
     while (dialogueText.size() < 120) dialogueText += "the quick brown fox jumps over a lazy dog ";
