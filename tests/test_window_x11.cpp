@@ -281,6 +281,7 @@ TEST(XErrorsOnX11, ARequestAboutAGoneWindowIsLoggedAndTheGamePlaysOn) {
   EXPECT_EXIT(
       {
         startGame(60);
+        leaksOnPurpose = true;  // Xlib's handler exits in the middle of the game
         SDL_GetWindowWMInfo(window, &info);
         XFreePixmap(info.info.x11.display, gone);  // BadPixmap
         XSync(info.info.x11.display, False);
