@@ -12,11 +12,10 @@
 
 #ifdef KESTRUNE_X11
 #include <X11/Xlib.h>
-#include <X11/Xproto.h>
 
 using XErrorHandlerFunction = int (*)(Display*, XErrorEvent*);
 
-// --- The handler the game's was put before (SDL's, which passes on to Xlib's)
+// --- The handler before the game's: SDL's, which passes errors on to Xlib's ---
 XErrorHandlerFunction handlerBefore = nullptr;
 int64_t goneWindowErrors = 0;
 
