@@ -69,7 +69,7 @@ cmake --build "$out/cmake" -j "$jobs"
 stage "Page and zip"
 version=$(cat "$out/cmake/file-version.txt")  # 1.8-indev: no tilde in file names
 site=$out/kestrune-$version-web
-rm -rf "$site" "$out"/*.zip
+rm -rf "$out"/kestrune-*-web "$out"/*.zip  # an older version's too
 mkdir -p "$site"
 cp "$here/index.html" "$here/manifest.webmanifest" "$top"/packaging/icons/web/*.png \
   "$out/cmake/kestrune.js" "$out/cmake/kestrune.wasm" "$out/cmake/kestrune.data" "$site/"
