@@ -520,10 +520,6 @@ async function checkWords(browser) {
   const browser = launched.browser;
   try {
     console.log('browser: ' + await browser.version());
-    if (process.env.ONLY) {
-      await eval(process.env.ONLY);
-      return;
-    }
     await checkWindow(browser, DESKTOP, true);
     await checkWindow(browser, {width: 1920, height: 1080}, true);
     for (const viewport of [{width: 683, height: 768}, {width: 1366, height: 657}, PHONE, PHONE_LYING]) {
