@@ -6,9 +6,9 @@
 // stalled page.
 // usage: node page_test.js SERVER_URL WWW_FOLDER
 //   SERVER_URL  serves WWW_FOLDER (python's http.server): site/ (the build),
-//               games/kestrune/ (the same under a longer path), no-data/ and
-//               no-wasm/ (the build less one file), frame.html (a frame's
-//               host page)
+//               games/kestrune/ (the same under a longer path), no-data/,
+//               no-wasm/ and no-script/ (the build less one file),
+//               wrong-type/ (the build), frame.html (a frame's host page)
 // This test also serves WWW_FOLDER itself from a second origin (a server it
 // can stop, and that can send wrong types) and copies of the build from a
 // third. Every check prints one line; any failed check fails the run.
@@ -106,6 +106,25 @@ async function checkWindow(browser, viewport, exact) {
   check(look.controls === Boolean(viewport.hasTouch), 'at ' + what + ' the touch controls show only on a touch screen',
         look.controls ? 'shown' : 'hidden');
   check(seen.errors.length === 0, 'no console error (' + what + ')', seen.errors.join(' | '));
+  await page.close();
+}
+
+// Fullscreen, the page is the whole screen: the largest whole multiple that
+// fits (2x in 1920 x 1400), sharp; back in the tab, 1x.
+async function checkFullscreen(browser) {
+  const viewport = {width: 1920, height: 1400};
+  const {page} = await openPage(browser, siteUrl, {viewport});
+  await page.evaluate(() => document.documentElement.requestFullscreen());
+  await page.waitForFunction(() => document.fullscreenElement !== null, {timeout: 5000}).catch(() => {});
+  const full = await box(page, '#canvas');
+  const rendering = await page.$eval('#canvas', (e) => getComputedStyle(e).imageRendering);
+  await page.evaluate(() => document.exitFullscreen());
+  await page.waitForFunction(() => document.fullscreenElement === null, {timeout: 5000}).catch(() => {});
+  const tab = await box(page, '#canvas');
+  check(full.w === 2 * W && full.h === 2 * H && rendering === 'pixelated' && inside(full, viewport.width, viewport.height) &&
+        tab.w === W && tab.h === H,
+        'fullscreen at 1920 x 1400 the picture is 2x, sharp; back in the tab, 1x',
+        show(full) + ' (' + rendering + '), then ' + show(tab));
   await page.close();
 }
 
@@ -299,7 +318,8 @@ async function checkFetchFailure(frame, what, expected) {
 
 async function checkFailedFetches(browser, otherOrigin) {
   for (const [folder, file, reason] of [['no-data/', 'kestrune.data', 'HTTP 404'],
-                                        ['no-wasm/', 'kestrune.wasm', 'HTTP 404']]) {
+                                        ['no-wasm/', 'kestrune.wasm', 'HTTP 404'],
+                                        ['no-script/', 'kestrune.js', 'could not be loaded']]) {
     const page = await browser.newPage();
     await page.goto(serverUrl + folder);
     await checkFetchFailure(page, 'a missing ' + file, [file, reason]);
@@ -525,6 +545,7 @@ async function checkWords(browser) {
     for (const viewport of [{width: 683, height: 768}, {width: 1366, height: 657}, PHONE, PHONE_LYING]) {
       await checkWindow(browser, viewport, false);
     }
+    await checkFullscreen(browser);
     await checkWords(browser);
     await checkTouchPlay(browser, PHONE);
     await checkTouchPlay(browser, PHONE_LYING);

@@ -64,7 +64,10 @@ without() {  # folder, the file's path in the data
   mkdir -p "$work/www/$1"
   cp -r "$page"/* "$work/www/$1/"
   sed "s|$2|${2%?}X|" "$page/kestrune.js" > "$work/www/$1/kestrune.js"
-  ! cmp -s "$page/kestrune.js" "$work/www/$1/kestrune.js"
+  if cmp -s "$page/kestrune.js" "$work/www/$1/kestrune.js"; then
+    echo "$2 is not in kestrune.js" >&2
+    exit 1
+  fi
   bash tools/web/offline.sh "$work/www/$1" > /dev/null
 }
 without no-picture /resources/Sprites/Germany/GermanyR1.png
@@ -82,6 +85,7 @@ linked_without() {  # folder, the file left out ("" for none)
 }
 linked_without no-data kestrune.data
 linked_without no-wasm kestrune.wasm
+linked_without no-script kestrune.js
 linked_without wrong-type ""
 cp "$here/frame.html" "$work/www/"
 
@@ -101,4 +105,4 @@ node "$here/browser_test.js" "http://127.0.0.1:$port/" "$work/reference" "$work/
   "$here/moments.txt" || status=1
 echo "== Page test"
 node "$here/page_test.js" "http://127.0.0.1:$port/" "$work/www" || status=1
-exit "$status"
+[ "$status" = 0 ]
