@@ -31,13 +31,15 @@ extern int64_t frameCount;      // passes completed; constant during one frame; 
 extern bool quitRequested;      // ends the frame loop at the top of the next pass
 extern bool wholeFrameDue;      // a timed pass's whole-frame time is still to be taken
 
-// Devices and fatal exits (devices.cpp).
-extern SDL_Window* window;
-extern SDL_Renderer* renderer;
-extern bool audioDeviceOpen;  // false: no device at all, the music and sounds are not loaded
+// Fatal exits (fatal.cpp): they call nothing of the game's, every file may call them.
 [[noreturn]] void fatalSdlError(int code);
 // fatalSdlError's output, then "kestrune: could not <step> <path>" on stderr.
 [[noreturn]] void fatalFileError(int code, const char* step, const std::string& path);
+
+// Devices (devices.cpp).
+extern SDL_Window* window;
+extern SDL_Renderer* renderer;
+extern bool audioDeviceOpen;  // false: no device at all, the music and sounds are not loaded
 bool hasNativeFramebuffer(const std::string& driver);  // a video driver's name
 // The window and its software renderer: exits with -2 when the window cannot
 // be made, with -3 (nothing printed) when no renderer can.

@@ -1,9 +1,7 @@
 // The devices the game draws and plays on (the window, its renderer, the
-// audio device's state) and the exits for a fatal SDL error. Start-up opens
-// the window and its renderer here, and the audio device itself; the
-// registry, the drawing routines and the controllers use them; every file
-// that can fail at start-up exits through here.
-#include <cstdio>
+// audio device's state). Start-up opens the window and its renderer here,
+// and the audio device itself; the registry, the drawing routines and the
+// controllers use them.
 #include <cstdlib>
 #include <string>
 
@@ -16,23 +14,6 @@ bool audioDeviceOpen = true;
 const char* const WINDOW_TITLE = "Kestrune 设计者：Quillon 开发者：Harrow17";
 constexpr int WINDOW_W = 800;
 constexpr int WINDOW_H = 600;
-
-// SDL's error text on standard output, as SDL words it, then the exit code.
-void fatalSdlError(int code) {
-  std::printf("%s", SDL_GetError());
-  std::exit(code);
-}
-
-// SDL's error text on standard output as above; then one line on standard
-// error with the step and the file, which SDL's text does not always name
-// (a damaged sound gives "Missing data chunk in WAVE file"), so that a
-// player knows what to restore.
-void fatalFileError(int code, const char* step, const std::string& path) {
-  std::printf("%s", SDL_GetError());
-  std::fflush(stdout);
-  std::fprintf(stderr, "kestrune: could not %s %s\n", step, path.c_str());
-  std::exit(code);
-}
 
 // Video drivers that give a window its own framebuffer, which the software
 // renderer can present to directly. SDL's Wayland and Cocoa drivers have
