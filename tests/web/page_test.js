@@ -6,7 +6,7 @@
 // stalled page.
 // usage: node page_test.js SERVER_URL WWW_FOLDER
 //   SERVER_URL  serves WWW_FOLDER (python's http.server): site/ (the build),
-//               games/kestrune/ (the same under a longer path), no-data/,
+//               games/kestrune/ (the web zip unpacked under a longer path), no-data/,
 //               no-wasm/ and no-script/ (the build less one file),
 //               wrong-type/ (the build), frame.html (a frame's host page)
 // This test also serves WWW_FOLDER itself from a second origin (a server it
@@ -279,7 +279,7 @@ async function checkPlays(page, frame, what) {
 
 async function checkSubPath(browser) {
   const {page, seen} = await openPage(browser, serverUrl + 'games/kestrune/');
-  await checkPlays(page, page, 'under /games/kestrune/');
+  await checkPlays(page, page, 'the web zip\'s files under /games/kestrune/');
   check(seen.errors.length === 0, 'no console error (sub-path)', seen.errors.join(' | '));
   await page.close();
 }

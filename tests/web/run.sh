@@ -72,11 +72,12 @@ without() {  # folder, the file's path in the data
 }
 without no-picture /resources/Sprites/Germany/GermanyR1.png
 without no-sound /resources/Sounds/Voices/uifont.wav
-# For the page test: the build under a longer path, the build less one
-# file, the build whose wasm the test's own server sends as a page, and a
-# page that hosts the game in a frame.
+# For the page test: the web zip unpacked under a longer path (index.html at
+# its root), the build less one file, the build whose wasm the test's own
+# server sends as a page, and a page that hosts the game in a frame.
 mkdir -p "$work/www/games"
-ln -s "$page" "$work/www/games/kestrune"
+python3 -m zipfile -e "$(echo "$site"/kestrune-*-web.zip)" "$work/www/games/kestrune/"
+[ -f "$work/www/games/kestrune/index.html" ] || { echo "the web zip has no index.html at its root" >&2; exit 1; }
 linked_without() {  # folder, the file left out ("" for none)
   mkdir -p "$work/www/$1"
   for file in "$page"/*; do
