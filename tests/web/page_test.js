@@ -518,11 +518,13 @@ async function checkWords(browser) {
   const words = await page.evaluate(() => ({
     page: document.documentElement.lang,
     canvas: document.getElementById('canvas').lang,
+    described: Array.from(document.querySelectorAll('#canvas [lang]'), (e) => e.lang + ': ' + e.textContent).join(),
     help: document.getElementById('help').innerText,
     cover: document.getElementById('cover').innerText,
   }));
-  check(words.page === 'en' && words.canvas === 'zh-Hans', 'the page is in English, the game\'s texts in Chinese',
-        'page ' + words.page + ', canvas ' + words.canvas);
+  check(words.page === 'en' && words.canvas === 'zh-Hans' && words.described.startsWith('en: '),
+        'the page is in English, the game\'s texts in Chinese, the canvas described in English',
+        'page ' + words.page + ', canvas ' + words.canvas + ', ' + words.described);
   const missing = ['Keyboard', 'Controller', 'Touch screen', 'A or Start', 'Tap'].filter((w) => !words.help.includes(w));
   check(missing.length === 0 && /click or press a key/i.test(words.cover),
         'the cover and the help say how keyboard, controller and touch players start and steer',
