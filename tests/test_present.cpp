@@ -448,6 +448,15 @@ TEST(ChangedRectsSend, ATypedLetterRedrawsLittleOfTheText) {
   }
 }
 
+// An exposure of the game's window queued, as when a covering window goes away.
+void pushExposure() {
+  SDL_Event exposed{};
+  exposed.type = SDL_WINDOWEVENT;
+  exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
+  exposed.window.windowID = SDL_GetWindowID(window);
+  SDL_PushEvent(&exposed);
+}
+
 // A window event (here an exposure, as when a covering window goes away)
 // has the next frame drawn and sent whole, even with nothing changed; so
 // has the first frame of a battle started again in the same process.
@@ -455,11 +464,7 @@ TEST(ChangedRectsSend, WholeAfterAWindowEventAndARestart) {
   startPlayerTurn(60);
   runFrames(120);
   int64_t whole = wholeFramesSent;
-  SDL_Event exposed{};
-  exposed.type = SDL_WINDOWEVENT;
-  exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
-  exposed.window.windowID = SDL_GetWindowID(window);
-  SDL_PushEvent(&exposed);
+  pushExposure();
   runFrames(1);
   EXPECT_EQ(wholeFramesSent, whole + 1);
   runFrames(1);
@@ -480,11 +485,7 @@ TEST(ChangedRectsSend, WholeWhenAnExposureWaitsBehindTheFramesEvent) {
   runFrames(120);
   int64_t whole = wholeFramesSent;
   pushKeyDown(SDLK_F9);
-  SDL_Event exposed{};
-  exposed.type = SDL_WINDOWEVENT;
-  exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
-  exposed.window.windowID = SDL_GetWindowID(window);
-  SDL_PushEvent(&exposed);
+  pushExposure();
   runFrames(1);
   EXPECT_EQ(event.type, static_cast<Uint32>(SDL_KEYDOWN)) << "the frame took the key";
   EXPECT_EQ(queuedEvents(), 1) << "the exposure still waits";
