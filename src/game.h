@@ -1,9 +1,12 @@
 // Kestrune: one battle against one enemy.
 //
 // Every piece of process-wide state of the game is declared here, under the
-// heading of the subsystem that owns it, followed by the routines of each
-// subsystem. The routines read and write these variables directly; there are
-// no objects of the game's own.
+// heading of the subsystem and the file that owns it (only that file defines
+// it), followed by the routines of each subsystem. The routines read and
+// write these variables directly; there are no objects of the game's own.
+// The one other kind of state: what a single file keeps for itself and no
+// other file reads (the X11 put's image, the browser's schedule). It is
+// `static` in that file, under a heading there that says why it stays there.
 #pragma once
 
 #include <SDL.h>
@@ -30,6 +33,21 @@ extern double measuredFps;      // 1000 / frameMs of the last whole frame
 extern int64_t frameCount;      // passes completed; constant during one frame; never wraps
 extern bool quitRequested;      // ends the frame loop at the top of the next pass
 
+// The exit statuses. A shell on Linux shows the low byte (-114514 as 174,
+// -1 as 255); Windows reports the full code.
+constexpr int EXIT_BAD_RATE = 2;          // the command line's rate refused
+constexpr int EXIT_SDL = -1;              // SDL or its video driver could not start
+constexpr int EXIT_WINDOW = -2;           // the window could not be made
+constexpr int EXIT_NO_RENDERER = -3;      // no renderer for the window; nothing printed
+constexpr int EXIT_TTF = -4;              // SDL_ttf could not start
+constexpr int EXIT_FONT = -5;             // the font could not be opened
+constexpr int EXIT_IMAGE_LIBRARY = -6;    // SDL_image could not start
+constexpr int EXIT_MIXER = -7;            // SDL_mixer could not start
+constexpr int EXIT_MUSIC = -8;            // a music file could not be loaded
+constexpr int EXIT_SOUND = -9;            // a sound file could not be loaded
+constexpr int EXIT_PICTURE = -114514;     // a picture could not be loaded or recoloured
+constexpr int EXIT_TEXTURE = -114515;     // a loaded picture gave no texture
+
 // Fatal exits (fatal.cpp): they call nothing of the game's, every file may call them.
 [[noreturn]] void fatalSdlError(int code);
 // fatalSdlError's output, then "kestrune: could not <step> <path>" on stderr.
@@ -45,8 +63,8 @@ constexpr int PICTURE_H = 600;
 extern SDL_Window* window;
 extern SDL_Renderer* renderer;
 bool hasNativeFramebuffer(const std::string& driver);  // a video driver's name
-// The window and its software renderer: exits with -2 when the window cannot
-// be made, with -3 (nothing printed) when no renderer can.
+// The window and its software renderer: exits with EXIT_WINDOW when the
+// window cannot be made, with EXIT_NO_RENDERER when no renderer can.
 void openWindowAndRenderer();
 extern bool shownListValid;     // false: the next frame is drawn and sent whole
 extern SDL_Surface* shownSurface;  // the window framebuffer the last frame went to
@@ -117,7 +135,7 @@ void closeAllPads();  // at shutdown
 void runFrame();
 
 // Frame loop (frame_loop.cpp).
-void readTargetFps(int argc, char* argv[]);  // exits with 2 on a rate outside 1 to 1000
+void readTargetFps(int argc, char* argv[]);  // exits with EXIT_BAD_RATE outside 1 to 1000
 std::string echoedArgument(const char* text);  // cut to a readable length
 double frameBudgetMs();
 double elapsedMs(uint64_t ticks, uint64_t frequency);
@@ -137,6 +155,10 @@ void runWebLoop();  // web_loop.cpp, the browser build only: the browser calls t
 // Start-up and shutdown (startup.cpp).
 extern bool audioDeviceOpen;  // false: no device at all, the music and sounds are not loaded
 void initGame();
+// The battle from its starting values (resetBattle), its first frame drawn
+// and sent whole (forgetShownFrame): at start-up, and for a battle started
+// again in the same process.
+void startBattle();
 void shutdownGame();
 
 // The window's class and icon (window_icon.cpp).
@@ -167,6 +189,9 @@ extern std::map<std::string, Mix_Music*> musicTracks;
 extern std::map<std::string, Mix_Chunk*> soundChunks;
 extern bool fontSizesWanted[256];  // point sizes the font is opened in
 constexpr const char* FONT_NAME = "default";  // the game's one font, in fonts
+// The two sizes the game's texts are drawn in, in points.
+constexpr int LABEL_SIZE = 24;  // the commands, the items, the status line, the FPS line
+constexpr int BOX_SIZE = 30;    // the box's text, its star, the item pages
 
 // The text labels made at start-up, besides the item labels.
 struct TextLabel {
@@ -183,6 +208,14 @@ SDL_RWops* openRegularFile(const std::string& path);
 // The same for an asset start-up needs: instead of null, the end of start-up
 // with the code and "could not <step> <path>".
 SDL_RWops* openAssetFile(const std::string& path, int code, const char* step);
+// What the start of a file says of it as a PNG: whether it begins with the
+// signature and the IHDR chunk, and the size that header claims. The file is
+// read from its start again after.
+struct PngHeader {
+  bool png;
+  Uint32 w, h;
+};
+PngHeader readPngHeader(SDL_RWops* file);
 
 SDL_Texture* loadImageTexture(std::string path);
 SDL_Texture* loadRecolouredTexture(std::string path, SDL_Color colour);
@@ -191,10 +224,11 @@ SDL_Texture* loadRecolouredTexture(std::string path, SDL_Color colour);
 SDL_Texture* makeTextTexture(std::string text, TTF_Font* font, SDL_Color colour, int wrapWidth = 0);
 void remakeTextTexture(SDL_Texture*& texture, const std::string& text, TTF_Font* font,
                        SDL_Color colour, int wrapWidth);
+extern int64_t textRenders;  // renders of the box's text by remakeTextTexture, since start-up
 // The start-up asset table, loaded in the order of start-up.
-void loadMusicTracks();     // exits with -8
-void loadSoundEffects();    // exits with -9
-void openFonts();           // exits with -5
+void loadMusicTracks();     // exits with EXIT_MUSIC
+void loadSoundEffects();    // exits with EXIT_SOUND
+void openFonts();           // exits with EXIT_FONT
 void makeStartupTextures(); // the 38 textures: 21 images, 2 recoloured, 15 labels
 
 // Small helpers every drawing routine uses.
@@ -283,7 +317,7 @@ extern const char* const GAME_OVER_TEXT;
 extern const char* const VERSION_LABEL;
 
 // Every variable above, the frame clock's too (but the rate), its starting
-// value, in the order of this header; initGame calls it, after the assets.
+// value, in the order of this header; startBattle calls it, after the assets.
 void resetBattle();
 
 // Items (items.cpp).
@@ -378,16 +412,19 @@ struct TextMade {
   int wrapWidth;
 };
 extern TextMade lastText;
-extern int64_t textRenders;  // renders of the box's text, since start-up
+// Whether `texture` holds the box's last render, made from `made`: the same
+// letters in the same font, colour and wrap give the same pixels.
+bool holdsTextRender(SDL_Texture* texture, const TextMade& made);
+void keepSameTextRender();  // the box's texture drawn as the frame before drew it
 // What a new render changes of the one `texture` holds at `version`: the
 // area that differs from the last render when it holds that one, else the
 // whole new render.
 SDL_Rect renderChangeFor(SDL_Texture* texture, uint64_t version, SDL_Surface* render);
-// The box's new render (the surface is kept) drawn by `after`, which held
-// the render before as `before` at `beforeVersion`; `area` is what
-// renderChangeFor found.
+// The box's new render (the surface is kept), made from `made`, drawn by
+// `after`, which held the render before as `before` at `beforeVersion`;
+// `area` is what renderChangeFor found.
 void keepTextRender(SDL_Texture* before, uint64_t beforeVersion, SDL_Texture* after,
-                    SDL_Surface* render, const SDL_Rect& area);
+                    SDL_Surface* render, const SDL_Rect& area, const TextMade& made);
 void forgetTextRender();
 uint64_t versionOf(SDL_Texture* texture);  // 0 for a texture never marked
 SDL_Texture* textureFromSurface(SDL_Surface* surface);  // SDL_CreateTextureFromSurface, marked
@@ -402,6 +439,9 @@ void drawListIn(const std::vector<DrawItem>& items, const SDL_Rect& rect, SDL_Su
 // rectangles drawn. `target`: see drawListIn.
 std::vector<SDL_Rect> drawFrameChanges(bool whole, SDL_Surface* target);
 void keepDrawList();  // the frame's list becomes the one shown
+// Pixels and colours, for every file that reads a surface or compares colours.
+Uint32* pixelRow(SDL_Surface* surface, int y);  // a locked 32-bit surface's row y
+bool sameColour(SDL_Color a, SDL_Color b);
 
 // ---------------------------------------------------------------------------
 // Player-turn screens (src/screens)

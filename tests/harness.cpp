@@ -22,7 +22,7 @@ static void captureLog(void*, int, SDL_LogPriority, const char* message) {
 static void endRunningGame() {
   if (renderer != nullptr && SDL_WasInit(SDL_INIT_EVERYTHING) != 0) shutdownGame();
   targetFps = 60.0;
-  resetBattle();
+  startBattle();
 }
 
 // CTest starts the test programs in the source folder, whose resources/ the

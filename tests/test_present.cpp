@@ -470,7 +470,7 @@ TEST(ChangedRectsSend, WholeAfterAWindowEventAndARestart) {
   runFrames(1);
   EXPECT_EQ(wholeFramesSent, whole + 1);
 
-  resetBattle();
+  startBattle();
   EXPECT_FALSE(shownListValid);
   EXPECT_TRUE(shownList.empty());
   runFrames(1);

@@ -45,7 +45,7 @@ void readTargetFps(int argc, char* argv[]) {
                "kestrune: cannot run at the frame rate \"%s\": expected a number of frames per "
                "second from 1 to 1000\n",
                echoedArgument(argv[1]).c_str());
-  std::exit(2);
+  std::exit(EXIT_BAD_RATE);
 }
 
 double frameBudgetMs() { return 1000.0 / targetFps; }

@@ -3,7 +3,9 @@
 #include "game.h"
 
 std::map<SDL_JoystickID, Pad> pads;
-Uint64 lastPadUpdate = 0;  // SDL_GetTicks64 of the game's last update of the pads
+
+// --- Kept in this file alone: only updatePads reads and writes it ----------
+static Uint64 lastPadUpdate = 0;  // SDL_GetTicks64 of the game's last update of the pads
 
 // The left stick presses an arrow when pushed past PRESS one way and lets it
 // go when it comes back below RELEASE, out of 32767: the gap keeps a stick

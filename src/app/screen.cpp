@@ -54,7 +54,7 @@ bool hasNativeFramebuffer(const std::string& driver) {
 static void createWindow() {
   window = SDL_CreateWindow(WINDOW_TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                             PICTURE_W, PICTURE_H, SDL_WINDOW_SHOWN);
-  if (window == nullptr) fatalSdlError(-2);
+  if (window == nullptr) fatalSdlError(EXIT_WINDOW);
   setWindowIcon();
 }
 
@@ -80,7 +80,7 @@ void openWindowAndRenderer() {
     SDL_DestroyWindow(window);
     SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
     SDL_VideoQuit();
-    if (SDL_VideoInit(driver.c_str()) != 0) fatalSdlError(-1);
+    if (SDL_VideoInit(driver.c_str()) != 0) fatalSdlError(EXIT_SDL);
     ignoreUnusedEventTypes();
     createWindow();
     renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
@@ -92,7 +92,7 @@ void openWindowAndRenderer() {
   }
   if (renderer == nullptr) {
     SDL_DestroyWindow(window);
-    std::exit(-3);
+    std::exit(EXIT_NO_RENDERER);
   }
   catchGoneWindowErrors();  // after the last start of SDL's video
 }

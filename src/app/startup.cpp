@@ -29,7 +29,7 @@ static void refuseInvisibleVideo() {
                "window. Run the game on a desktop (DISPLAY or WAYLAND_DISPLAY set), or name "
                "a video driver in SDL_VIDEODRIVER.",
                driver);
-  fatalSdlError(-1);
+  fatalSdlError(EXIT_SDL);
 }
 
 // The audio device; where none can be opened (no sound card, no sound
@@ -56,19 +56,19 @@ void initGame() {
   // instead of stopping here.
   setWindowClass();
   SDL_SetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0");  // the frame updates the pads (updatePads)
-  if (SDL_Init(SDL_INIT_EVERYTHING & ~SDL_INIT_AUDIO) != 0) fatalSdlError(-1);
+  if (SDL_Init(SDL_INIT_EVERYTHING & ~SDL_INIT_AUDIO) != 0) fatalSdlError(EXIT_SDL);
   ignoreUnusedEventTypes();
-  if (Mix_Init(MIX_INIT_OGG) == 0) fatalSdlError(-7);
+  if (Mix_Init(MIX_INIT_OGG) == 0) fatalSdlError(EXIT_MIXER);
   refuseInvisibleVideo();
   openAudioDevice();
   loadMusicTracks();
   Mix_VolumeMusic(BATTLE_MUSIC_VOLUME);
   Mix_PlayMusic(musicTracks["1"], -1);
   loadSoundEffects();
-  if (IMG_Init(IMG_INIT_PNG) == 0) fatalSdlError(-6);
-  if (TTF_Init() == -1) fatalSdlError(-4);
-  fontSizesWanted[24] = true;
-  fontSizesWanted[30] = true;
+  if (IMG_Init(IMG_INIT_PNG) == 0) fatalSdlError(EXIT_IMAGE_LIBRARY);
+  if (TTF_Init() == -1) fatalSdlError(EXIT_TTF);
+  fontSizesWanted[LABEL_SIZE] = true;
+  fontSizesWanted[BOX_SIZE] = true;
   openFonts();
 
   openWindowAndRenderer();
@@ -76,7 +76,12 @@ void initGame() {
   startPresenting();
 
   makeStartupTextures();
+  startBattle();
+}
+
+void startBattle() {
   resetBattle();
+  forgetShownFrame();
 }
 
 // Every entry is released and logged, and the registry is left empty, so

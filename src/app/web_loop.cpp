@@ -23,6 +23,8 @@ constexpr double MOST_SECONDS_PER_CALL = 0.1;
 // still runs its frame instead of none now and two next time.
 constexpr double DUE_EARLY_FRAMES = 0.5;
 
+// --- The browser's schedule: kept in this file alone, the browser build's
+// only; no other file reads it ----------------------------------------------
 static uint64_t scheduleStart = 0;    // counter reading of the schedule's frame 0
 static int64_t framesScheduled = 0;   // game frames run since scheduleStart
 static uint64_t lastCallCounter = 0;  // counter reading of the last call that ran frames

@@ -9,7 +9,6 @@ const char* const WINDOW_ICON_PATH = "resources/Sprites/UI/kestrune_icon.png";
 // An icon larger than this is not decoded: a file of a few bytes can declare
 // a picture of gigabytes, and an icon needs no more.
 constexpr Uint32 WINDOW_ICON_MAX_SIDE = 256;
-constexpr int PNG_WIDTH_OFFSET = 16;  // IHDR: width, then height, big-endian
 // The X11 window class; packaging/org.kestrune.kestrune.desktop names it too.
 const char* const WINDOW_CLASS = "kestrune";
 
@@ -25,18 +24,13 @@ static SDL_Surface* loadWindowIcon() {
   SDL_RWops* file = openRegularFile(WINDOW_ICON_PATH);
   if (file == nullptr) return nullptr;
   SDL_Surface* icon = nullptr;
-  if (!IMG_isPNG(file)) {
+  PngHeader header = readPngHeader(file);
+  if (!header.png) {
     SDL_SetError("not a PNG file");
+  } else if (header.w > WINDOW_ICON_MAX_SIDE || header.h > WINDOW_ICON_MAX_SIDE) {
+    SDL_SetError("%u x %u pixels, larger than an icon", header.w, header.h);
   } else {
-    SDL_RWseek(file, PNG_WIDTH_OFFSET, RW_SEEK_SET);
-    Uint32 width = SDL_ReadBE32(file);
-    Uint32 height = SDL_ReadBE32(file);
-    SDL_RWseek(file, 0, RW_SEEK_SET);
-    if (width > WINDOW_ICON_MAX_SIDE || height > WINDOW_ICON_MAX_SIDE) {
-      SDL_SetError("%u x %u pixels, larger than an icon", width, height);
-    } else {
-      icon = IMG_LoadPNG_RW(file);
-    }
+    icon = IMG_LoadPNG_RW(file);
   }
   SDL_RWclose(file);
   return icon;

@@ -15,9 +15,11 @@
 
 using XErrorHandlerFunction = int (*)(Display*, XErrorEvent*);
 
-// --- The handler before the game's: SDL's, which passes errors on to Xlib's ---
-XErrorHandlerFunction handlerBefore = nullptr;
 int64_t goneWindowErrors = 0;
+
+// --- The handler before the game's: SDL's, which passes errors on to Xlib's ---
+// Kept in this file alone: an Xlib type, and only the game's handler calls it.
+static XErrorHandlerFunction handlerBefore = nullptr;
 
 static int takeXError(Display* display, XErrorEvent* error) {
   if (error->error_code == BadWindow) {

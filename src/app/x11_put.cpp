@@ -21,15 +21,18 @@
 // and most parts of the enlarged window by SDL.
 constexpr long MOST_PUT_PIXELS = 16384;
 
+int64_t rectsPutByX11 = 0;
+
 // --- What the puts need, made from the framebuffer they show ---------------
-Display* putDisplay = nullptr;
-Window putWindow = 0;
-GC putGc = nullptr;
-XImage* putImage = nullptr;  // over the framebuffer's pixels, which it does not own
+// Kept in this file alone: they are Xlib's types, which no other file of the
+// game includes, and only the put reads them.
+static Display* putDisplay = nullptr;
+static Window putWindow = 0;
+static GC putGc = nullptr;
+static XImage* putImage = nullptr;  // over the framebuffer's pixels, which it does not own
 // The framebuffer the image was made, or found impossible, for: a window
 // that is no X11 one is not asked again on every frame.
-const SDL_Surface* putSurface = nullptr;
-int64_t rectsPutByX11 = 0;
+static const SDL_Surface* putSurface = nullptr;
 
 void forgetX11Put() {
   if (putImage != nullptr) {

@@ -2,6 +2,8 @@
 // A FIFO at an asset path would block the opening until a writer came, and a
 // device such as /dev/zero or /dev/urandom never ends: the mixer reads a
 // sound whole, and would grow without end.
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "game.h"
@@ -91,4 +93,25 @@ SDL_RWops* openAssetFile(const std::string& path, int code, const char* step) {
   SDL_RWops* stream = openRegularFile(path);
   if (stream == nullptr) fatalFileError(code, step, path);
   return stream;
+}
+
+// A PNG file opens with its 8-byte signature and the IHDR chunk: a 4-byte
+// length, "IHDR", then the width and the height as big-endian 32-bit numbers.
+constexpr size_t PNG_HEADER_BYTES = 24;
+const Uint8 PNG_SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+static Uint32 bigEndian32(const Uint8* bytes) {
+  return (Uint32{bytes[0]} << 24) | (Uint32{bytes[1]} << 16) | (Uint32{bytes[2]} << 8) |
+         Uint32{bytes[3]};
+}
+
+PngHeader readPngHeader(SDL_RWops* file) {
+  Uint8 header[PNG_HEADER_BYTES] = {};
+  size_t read = SDL_RWread(file, header, 1, PNG_HEADER_BYTES);
+  SDL_RWseek(file, 0, RW_SEEK_SET);
+  bool png = read == PNG_HEADER_BYTES &&
+             std::equal(std::begin(PNG_SIGNATURE), std::end(PNG_SIGNATURE), header) &&
+             std::equal(header + 12, header + 16, "IHDR");
+  if (!png) return {false, 0, 0};
+  return {true, bigEndian32(header + 16), bigEndian32(header + 20)};
 }

@@ -74,16 +74,15 @@ constexpr SDL_Color RED{255, 0, 0, 255};
 // Every "*" is followed by three spaces. The item labels are made from the
 // item table, after the first four of these and before the last three.
 const TextLabel TEXT_LABELS[7] = {
-    {"attackText", "*   德国球", 24},
-    {"actText", "*   德国球", 24},
-    {"mercyText", "*   饶恕", 24},
-    {"*Text", "*   ", 30},
-    {"PAGE   1", "PAGE   1", 30},
-    {"PAGE   2", "PAGE   2", 30},
-    {"CHARA   LV  19", "CHARA   LV  19", 24},
+    {"attackText", "*   德国球", LABEL_SIZE},
+    {"actText", "*   德国球", LABEL_SIZE},
+    {"mercyText", "*   饶恕", LABEL_SIZE},
+    {"*Text", "*   ", BOX_SIZE},
+    {"PAGE   1", "PAGE   1", BOX_SIZE},
+    {"PAGE   2", "PAGE   2", BOX_SIZE},
+    {"CHARA   LV  19", "CHARA   LV  19", LABEL_SIZE},
 };
 constexpr int LABELS_BEFORE_ITEMS = 4;
-constexpr int ITEM_LABEL_SIZE = 24;
 // The labels hand the text renderer an alpha byte of 0, which it draws fully
 // opaque: every pixel's alpha is the glyph coverage alone.
 constexpr SDL_Color LABEL_WHITE{255, 255, 255, 0};
@@ -99,7 +98,7 @@ void loadMusicTracks() {
       continue;
     }
     musicTracks[file.key] = Mix_LoadMUS_RW(stream, 1);
-    if (musicTracks[file.key] == nullptr) fatalFileError(-8, "load the music", file.path);
+    if (musicTracks[file.key] == nullptr) fatalFileError(EXIT_MUSIC, "load the music", file.path);
   }
 }
 
@@ -112,7 +111,7 @@ void loadSoundEffects() {
       continue;
     }
     soundChunks[file.key] = Mix_LoadWAV_RW(stream, 1);
-    if (soundChunks[file.key] == nullptr) fatalFileError(-9, "load the sound", file.path);
+    if (soundChunks[file.key] == nullptr) fatalFileError(EXIT_SOUND, "load the sound", file.path);
   }
 }
 
@@ -121,7 +120,7 @@ void openFonts() {
     if (!fontSizesWanted[size]) continue;
     SDL_RWops* stream = openAssetFile(FONT_FILE, -5, "open the font");
     fonts[FONT_NAME][size] = TTF_OpenFontRW(stream, 1, size);
-    if (fonts[FONT_NAME][size] == nullptr) fatalFileError(-5, "open the font", FONT_FILE);
+    if (fonts[FONT_NAME][size] == nullptr) fatalFileError(EXIT_FONT, "open the font", FONT_FILE);
   }
 }
 
@@ -139,7 +138,7 @@ void makeStartupTextures() {
   }
   makeTextLabels(0, LABELS_BEFORE_ITEMS);
   for (const Item& item : ITEMS) {
-    textures[item.key] = makeTextTexture(item.label, fonts[FONT_NAME][ITEM_LABEL_SIZE], LABEL_WHITE);
+    textures[item.key] = makeTextTexture(item.label, fonts[FONT_NAME][LABEL_SIZE], LABEL_WHITE);
   }
   makeTextLabels(LABELS_BEFORE_ITEMS, 7);
 }
@@ -153,16 +152,6 @@ void makeStartupTextures() {
 // (the largest, the game-over background, is 600 x 212), and the PNG decoder
 // crashes on a 24000 x 24000 one. Every size product below then fits an int.
 constexpr Uint32 LARGEST_PICTURE_SIDE = 4096;
-// A PNG file opens with its 8-byte signature and the IHDR chunk: a 4-byte
-// length, "IHDR", then the width and the height as big-endian 32-bit numbers.
-constexpr size_t PNG_HEADER_BYTES = 24;
-const Uint8 PNG_SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-
-static Uint32 bigEndian32(const Uint8* bytes) {
-  return (Uint32{bytes[0]} << 24) | (Uint32{bytes[1]} << 16) | (Uint32{bytes[2]} << 8) |
-         Uint32{bytes[3]};
-}
-
 // Ends start-up, as a picture that cannot be loaded does, unless the file
 // opens as a PNG whose header claims no side beyond the limit. Every picture
 // of the game is a PNG, and only the PNG decoder is used: a picture of
@@ -170,43 +159,30 @@ static Uint32 bigEndian32(const Uint8* bytes) {
 // decoders would take any size it claims) is refused before anything is
 // decoded. Leaves the file read from its start.
 static void refuseAllButSmallPngs(SDL_RWops* file, const std::string& path, const char* step) {
-  Uint8 header[PNG_HEADER_BYTES] = {};
-  size_t read = SDL_RWread(file, header, 1, PNG_HEADER_BYTES);
-  bool png = read == PNG_HEADER_BYTES &&
-             std::equal(std::begin(PNG_SIGNATURE), std::end(PNG_SIGNATURE), header) &&
-             std::equal(header + 12, header + 16, "IHDR");
-  if (!png) {
+  PngHeader header = readPngHeader(file);
+  if (!header.png) {
     SDL_RWclose(file);
     SDL_SetError("Not a PNG picture: %s does not begin as a PNG file does", path.c_str());
-    fatalFileError(-114514, step, path);
+    fatalFileError(EXIT_PICTURE, step, path);
   }
-  Uint32 width = bigEndian32(header + 16);
-  Uint32 height = bigEndian32(header + 20);
-  if (width > LARGEST_PICTURE_SIDE || height > LARGEST_PICTURE_SIDE) {
+  if (header.w > LARGEST_PICTURE_SIDE || header.h > LARGEST_PICTURE_SIDE) {
     SDL_RWclose(file);
     SDL_SetError("Picture too large: %s is %u x %u pixels, more than %u on a side", path.c_str(),
-                 width, height, LARGEST_PICTURE_SIDE);
-    fatalFileError(-114514, step, path);
+                 header.w, header.h, LARGEST_PICTURE_SIDE);
+    fatalFileError(EXIT_PICTURE, step, path);
   }
-  SDL_RWseek(file, 0, RW_SEEK_SET);
 }
 
 // The picture decoded by the PNG decoder alone, after the checks above; a
 // file that cannot be opened, is no regular file or cannot be decoded ends
 // start-up the same way.
 static SDL_Surface* loadPngPicture(const std::string& path, const char* step) {
-  SDL_RWops* file = openAssetFile(path, -114514, step);
+  SDL_RWops* file = openAssetFile(path, EXIT_PICTURE, step);
   refuseAllButSmallPngs(file, path, step);
   SDL_Surface* surface = IMG_LoadPNG_RW(file);
   SDL_RWclose(file);
-  if (surface == nullptr) fatalFileError(-114514, step, path);
+  if (surface == nullptr) fatalFileError(EXIT_PICTURE, step, path);
   return surface;
-}
-
-// The row of a locked 32-bit surface, its offset counted in size_t.
-static Uint32* pixelRow(SDL_Surface* surface, int y) {
-  size_t offset = static_cast<size_t>(y) * static_cast<size_t>(surface->pitch);
-  return reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + offset);
 }
 
 // The alpha values a 32-bit picture holds: whether any pixel is partly
@@ -257,7 +233,7 @@ SDL_Texture* loadImageTexture(std::string path) {
   AlphaSeen seen = alphaSeen(surface);
   surface = inWindowChannelOrder(surface, seen);
   SDL_Texture* texture = textureFromSurface(surface);
-  if (texture == nullptr) fatalFileError(-114515, MAKE_TEXTURE, path);
+  if (texture == nullptr) fatalFileError(EXIT_TEXTURE, MAKE_TEXTURE, path);
   // Every pixel opaque: the same pixels written without blending (the blend
   // copies an opaque pixel as it is), by a copy of rows instead of a test of
   // each pixel's alpha.
@@ -277,9 +253,9 @@ SDL_Texture* loadRecolouredTexture(std::string path, SDL_Color colour) {
     SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(surface);
     surface = converted;
-    if (surface == nullptr) fatalFileError(-114514, LOAD_RECOLOURED, path);
+    if (surface == nullptr) fatalFileError(EXIT_PICTURE, LOAD_RECOLOURED, path);
   }
-  if (SDL_LockSurface(surface) != 0) fatalFileError(-114514, LOAD_RECOLOURED, path);
+  if (SDL_LockSurface(surface) != 0) fatalFileError(EXIT_PICTURE, LOAD_RECOLOURED, path);
   Uint32 white = SDL_MapRGB(surface->format, 255, 255, 255);
   Uint32 replacement = SDL_MapRGB(surface->format, colour.r, colour.g, colour.b);
   int wordsPerRow = surface->pitch / 4;
@@ -292,7 +268,7 @@ SDL_Texture* loadRecolouredTexture(std::string path, SDL_Color colour) {
   SDL_UnlockSurface(surface);
   surface = inWindowChannelOrder(surface, alphaSeen(surface));
   SDL_Texture* texture = textureFromSurface(surface);
-  if (texture == nullptr) fatalFileError(-114514, LOAD_RECOLOURED, path);
+  if (texture == nullptr) fatalFileError(EXIT_PICTURE, LOAD_RECOLOURED, path);
   SDL_FreeSurface(surface);
   return texture;
 }
@@ -319,21 +295,9 @@ static bool takesSurface(SDL_Texture* texture, SDL_Surface* surface, const SDL_R
   SDL_GetSurfaceAlphaMod(surface, &surfaceMod.a);
   SDL_GetSurfaceBlendMode(surface, &surfaceBlend);
   return format == surface->format->format && w == surface->w && h == surface->h &&
-         mod.r == surfaceMod.r && mod.g == surfaceMod.g && mod.b == surfaceMod.b &&
-         mod.a == surfaceMod.a && blend == surfaceBlend &&
+         sameColour(mod, surfaceMod) && blend == surfaceBlend &&
          (area.w == 0 || SDL_UpdateTexture(texture, &area, firstPixelOf(surface, area),
                                            surface->pitch) == 0);
-}
-
-// The texture holds this very render already: the same letters in the same
-// font, colour and wrap give the same pixels, so the frames of a reveal that
-// add no whole character render nothing.
-static bool holdsText(SDL_Texture* texture, const std::string& text, TTF_Font* font,
-                      SDL_Color colour, int wrapWidth) {
-  const TextMade& made = lastText;
-  return texture != nullptr && texture == lastTextTexture && text == made.text &&
-         font == made.font && colour.r == made.colour.r && colour.g == made.colour.g &&
-         colour.b == made.colour.b && colour.a == made.colour.a && wrapWidth == made.wrapWidth;
 }
 
 // The box's text rendered anew into the texture that holds it. When the new
@@ -345,8 +309,9 @@ static bool holdsText(SDL_Texture* texture, const std::string& text, TTF_Font* f
 // find what the next one changes.
 void remakeTextTexture(SDL_Texture*& texture, const std::string& text, TTF_Font* font,
                        SDL_Color colour, int wrapWidth) {
-  if (holdsText(texture, text, font, colour, wrapWidth)) {
-    textChange = TextChange{};  // the texture is drawn as the frame before drew it
+  TextMade made{text, font, colour, wrapWidth};
+  if (holdsTextRender(texture, made)) {  // a reveal's frame that adds no whole character
+    keepSameTextRender();
     return;
   }
   SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), colour, wrapWidth);
@@ -359,8 +324,7 @@ void remakeTextTexture(SDL_Texture*& texture, const std::string& text, TTF_Font*
     texture = textureFromSurface(surface);
   }
   markTextureChanged(texture);
-  keepTextRender(before, beforeVersion, texture, surface, area);  // keeps the surface
-  lastText = TextMade{text, font, colour, wrapWidth};
+  keepTextRender(before, beforeVersion, texture, surface, area, made);  // keeps the surface
 }
 
 // Null when nothing could be rendered (an empty text, no font); not reported.

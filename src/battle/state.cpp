@@ -97,8 +97,6 @@ void resetBattle() {
   for (const Item& item : ITEMS) inventory.push_back(item.key);
   itemDescriptions.clear();
   fillItemDescriptions();
-
-  forgetShownFrame();  // the battle's first frame is drawn and sent whole
 }
 
 const char* const MERCY_REPLY = "但是好像并没有什么用......";

@@ -102,7 +102,7 @@ static void drawFpsOverlay() {
     SDL_DestroyTexture(fps);
     char text[64];
     std::snprintf(text, sizeof text, "FPS: %.3lf", measuredFps);
-    fps = makeTextTexture(text, fonts[FONT_NAME][24], FPS_WHITE);
+    fps = makeTextTexture(text, fonts[FONT_NAME][LABEL_SIZE], FPS_WHITE);
   }
   drawNatural("FPS", 0, 0);
 }

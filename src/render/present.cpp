@@ -17,7 +17,9 @@ TextChange textChange{};
 SDL_Surface* lastTextRender = nullptr;
 TextMade lastText{};
 SDL_Texture* lastTextTexture = nullptr;  // the texture the last render went to
-uint64_t lastTextVersion = 0;            // and its version then
+
+// --- Kept here alone: only holdsLastRender compares a version with it ------
+static uint64_t lastTextVersion = 0;  // lastTextTexture's version when the render went to it
 
 constexpr SDL_Rect PICTURE{0, 0, PICTURE_W, PICTURE_H};
 // Changed rectangles closer than this (the pixels their union adds) are sent
@@ -36,8 +38,14 @@ uint64_t versionOf(SDL_Texture* texture) {
 
 static SDL_Rect unionOf(const SDL_Rect& a, const SDL_Rect& b);
 
-static const Uint32* pixelRow(SDL_Surface* surface, int y) {
-  return reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) + y * surface->pitch);
+// Its offset counted in size_t.
+Uint32* pixelRow(SDL_Surface* surface, int y) {
+  size_t offset = static_cast<size_t>(y) * static_cast<size_t>(surface->pitch);
+  return reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + offset);
+}
+
+bool sameColour(SDL_Color a, SDL_Color b) {
+  return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
 }
 
 // The pixels that differ between two renders laid on each other from their
@@ -80,8 +88,16 @@ SDL_Rect renderChangeFor(SDL_Texture* texture, uint64_t version, SDL_Surface* re
   return changedArea(lastTextRender, render);
 }
 
+bool holdsTextRender(SDL_Texture* texture, const TextMade& made) {
+  return texture != nullptr && texture == lastTextTexture && made.text == lastText.text &&
+         made.font == lastText.font && sameColour(made.colour, lastText.colour) &&
+         made.wrapWidth == lastText.wrapWidth;
+}
+
+void keepSameTextRender() { textChange = TextChange{}; }
+
 void keepTextRender(SDL_Texture* before, uint64_t beforeVersion, SDL_Texture* after,
-                    SDL_Surface* render, const SDL_Rect& area) {
+                    SDL_Surface* render, const SDL_Rect& area, const TextMade& made) {
   textChange = TextChange{};
   uint64_t afterVersion = versionOf(after);
   if (render != nullptr && after != nullptr && holdsLastRender(before, beforeVersion)) {
@@ -92,6 +108,7 @@ void keepTextRender(SDL_Texture* before, uint64_t beforeVersion, SDL_Texture* af
   lastTextRender = render;
   lastTextTexture = after;
   lastTextVersion = afterVersion;
+  lastText = made;
 }
 
 void forgetTextRender() {
@@ -155,14 +172,9 @@ void recordFill(SDL_Rect rect, SDL_Color colour) {
   recordItem(item);
 }
 
-static bool sameRect(const SDL_Rect& a, const SDL_Rect& b) {
-  return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
-}
-
 static bool sameItem(const DrawItem& a, const DrawItem& b) {
-  return a.texture == b.texture && a.version == b.version && sameRect(a.source, b.source) &&
-         sameRect(a.rect, b.rect) && a.colour.r == b.colour.r && a.colour.g == b.colour.g &&
-         a.colour.b == b.colour.b && a.colour.a == b.colour.a && a.blend == b.blend;
+  return a.texture == b.texture && a.version == b.version && SDL_RectEquals(&a.source, &b.source) &&
+         SDL_RectEquals(&a.rect, &b.rect) && sameColour(a.colour, b.colour) && a.blend == b.blend;
 }
 
 // A picture drawn at another size than its source is scaled, and the
@@ -193,7 +205,7 @@ static bool holdScaledItemsWhole(std::vector<SDL_Rect>& rects) {
       SDL_Rect whole = onPicture(item.rect);
       if (!isScaled(item) || !SDL_HasIntersection(&rect, &whole)) continue;
       SDL_Rect both = unionOf(rect, whole);
-      if (sameRect(both, rect)) continue;
+      if (SDL_RectEquals(&both, &rect)) continue;
       rect = both;
       grown = true;
     }
@@ -228,7 +240,8 @@ static void addChanged(std::vector<SDL_Rect>& rects, const DrawItem& item) {
 }
 
 static bool isWhole(const DrawItem& item, int w, int h) {
-  return sameRect(item.source, {0, 0, w, h}) && item.rect.w == w && item.rect.h == h;
+  SDL_Rect whole{0, 0, w, h};
+  return SDL_RectEquals(&item.source, &whole) && item.rect.w == w && item.rect.h == h;
 }
 
 // The box's text drawn anew over its render before, at the same place, both
@@ -333,7 +346,7 @@ static bool writesItsWholeRect(const DrawItem& item) {
   SDL_Rect inside;
   SDL_Rect texture{0, 0, w, h};
   return !isScaled(item) && SDL_IntersectRect(&item.source, &texture, &inside) &&
-         sameRect(inside, item.source);
+         SDL_RectEquals(&inside, &item.source);
 }
 
 // An opaque fill of a part of the frame, written by plain stores straight
@@ -350,8 +363,7 @@ static void fillInFramebuffer(SDL_Surface* target, const SDL_Rect& rect, const S
   SDL_RenderFlush(renderer);
   Uint32 pixel = SDL_MapRGBA(target->format, colour.r, colour.g, colour.b, SDL_ALPHA_OPAQUE);
   for (int y = part.y; y < part.y + part.h; y++) {
-    Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(target->pixels) + y * target->pitch);
-    std::fill_n(row + part.x, part.w, pixel);
+    std::fill_n(pixelRow(target, y) + part.x, part.w, pixel);
   }
 }
 

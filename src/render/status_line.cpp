@@ -80,7 +80,7 @@ void drawStatusLine() {
   if (number == nullptr) {
     char text[32];
     std::snprintf(text, sizeof text, "%d / %d", truncToInt(std::ceil(shownHp)), truncToInt(MAX_HP));
-    number = makeTextTexture(text, fonts[FONT_NAME][24], pink ? NUMBER_PINK : NUMBER_WHITE);
+    number = makeTextTexture(text, fonts[FONT_NAME][LABEL_SIZE], pink ? NUMBER_PINK : NUMBER_WHITE);
   }
   drawNatural(key, x, 460);
 }

@@ -49,7 +49,7 @@ std::vector<size_t> wrappedLineStarts(const std::string& text) {
   size_t start = 0;
   while (start < text.size()) {
     int width = 0, fitting = 0;
-    TTF_MeasureUTF8(fonts[FONT_NAME][30], text.c_str() + start, WRAP_WIDTH, &width, &fitting);
+    TTF_MeasureUTF8(fonts[FONT_NAME][BOX_SIZE], text.c_str() + start, WRAP_WIDTH, &width, &fitting);
     size_t end = start, afterBreak = std::string::npos;
     for (int characters = 0; end < text.size() && characters < std::max(fitting, 1); characters++) {
       char c = text[end];
@@ -68,7 +68,7 @@ std::vector<size_t> wrappedLineStarts(const std::string& text) {
 // The whole text's line starts, measured once for each text (and font):
 // the frames of one reveal all lay out the same text.
 static const std::vector<size_t>& lineStartsOf(const std::string& text) {
-  TTF_Font* font = fonts[FONT_NAME][30];
+  TTF_Font* font = fonts[FONT_NAME][BOX_SIZE];
   if (text != measuredText || font != measuredFont) {
     measuredLineStarts = wrappedLineStarts(text);
     measuredText = text;
@@ -108,7 +108,7 @@ void drawDialogue() {
     if (count != revealedBytes(elapsed - 1)) playSound("uifont");
     SDL_Texture*& text = textures["TempMenuText"];
     std::string prefix = laidOutPrefix(dialogueText, count);
-    remakeTextTexture(text, prefix, fonts[FONT_NAME][30], TEXT_WHITE, WRAP_WIDTH);
+    remakeTextTexture(text, prefix, fonts[FONT_NAME][BOX_SIZE], TEXT_WHITE, WRAP_WIDTH);
   }
   drawNatural("*Text", 155, 325);
   drawNatural("TempMenuText", 187, 325);
