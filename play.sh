@@ -6,5 +6,5 @@ set -euo pipefail
 cd "$(dirname "$0")"
 bash tools/install-deps.sh play
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRUNE_TESTS=OFF > /dev/null
-cmake --build build -j "$(nproc)" --target kestrune
+cmake --build build -j "${JOBS:-$(nproc)}" --target kestrune
 exec build/kestrune "$@"  # from the folder that holds resources/

@@ -134,7 +134,7 @@ left=$(cd "$tmp/shared" && find . -mindepth 1 | LC_ALL=C sort | tr '\n' ' ')
 echo "install_tree: cmake --build --target uninstall: no file and no empty folder left"
 
 # 2. The Debian package, unpacked.
-deb=$(bash "$root/tools/package-deb.sh" "$tmp/deb" | tail -1)
+deb=$(JOBS=${JOBS:-4} bash "$root/tools/package-deb.sh" "$tmp/deb" | tail -1)  # beside the other tests: 4 cores
 dpkg-deb --info "$deb" > "$tmp/info"
 cat "$tmp/info"
 field() { dpkg-deb -f "$deb" "$1"; }

@@ -34,7 +34,7 @@ OPENING_S=3.8       # the opening enemy turn (2 s) and the menu's text typing (1
 bash "$top/tools/install-deps.sh" bench
 
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKESTRUNE_TESTS=OFF -DKESTRUNE_TOOLS=ON > /dev/null
-cmake --build "$build" -j "$(nproc)" --target kestrune bench_frames bench_minimal bench_first_present > /dev/null
+cmake --build "$build" -j "${JOBS:-$(nproc)}" --target kestrune bench_frames bench_minimal bench_first_present > /dev/null
 game="$build/kestrune"
 minimal="$build/tools/bench_minimal"
 shim="$build/tools/libbench_first_present.so"

@@ -18,7 +18,7 @@ mkdir -p "$out"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRUNE_TESTS=OFF \
   -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_BINDIR=games > /dev/null
 quiet() { "$@" > "$out/log" 2>&1 || { cat "$out/log" >&2; exit 1; }; }
-quiet cmake --build "$build" -j 4
+quiet cmake --build "$build" -j "${JOBS:-$(nproc)}"
 # cpack installs what the build made; the package goes to $out.
 cd "$build"
 quiet cpack -G DEB -B "$out"

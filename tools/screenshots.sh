@@ -5,7 +5,7 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 bash tools/install-deps.sh test
-cmake -S . -B build > /dev/null && cmake --build build -j "$(nproc)" --target kestrune
+cmake -S . -B build > /dev/null && cmake --build build -j "${JOBS:-$(nproc)}" --target kestrune
 . tools/xvfb-lib.sh
 start_xvfb
 out=docs/screenshots

@@ -23,7 +23,7 @@ build="$top/build-bench"
 
 bash "$top/tools/install-deps.sh" bench
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKESTRUNE_TESTS=OFF > /dev/null
-cmake --build "$build" -j 4 --target kestrune > /dev/null
+cmake --build "$build" -j "${JOBS:-$(nproc)}" --target kestrune > /dev/null
 
 . "$top/tools/xvfb-lib.sh"
 [ "$video" = x11 ] && start_xvfb

@@ -24,7 +24,7 @@ if ! cmp -s "$here/package-lock.json" "$here/node_modules/.kestrune-lock"; then
 fi
 
 cmake -S . -B "$linux" -DKESTRUNE_TESTS=ON > /dev/null
-cmake --build "$linux" -j "$(nproc)" --target kestrune web_reference_frames > /dev/null
+cmake --build "$linux" -j "${JOBS:-$(nproc)}" --target kestrune web_reference_frames > /dev/null
 work=$(mktemp -d)
 server=""
 cleanup() {

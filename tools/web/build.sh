@@ -10,7 +10,7 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 here=$top/tools/web
 out=$top/build-web
-jobs=${JOBS:-$(nproc)}  # cores for the game's build
+jobs=${JOBS:-$(nproc)}; export CMAKE_BUILD_PARALLEL_LEVEL=$jobs  # the game's and the libraries' builds
 started=$SECONDS
 stage() { echo "== $1 ($((SECONDS - started)) s)"; }
 # emscripten's optimising link runs its JavaScript tools with node, which

@@ -12,7 +12,7 @@ here=$top/tools/windows
 out=$top/build-windows
 with_tests=OFF
 [ "${1:-}" = --tests ] && with_tests=ON
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}; export CMAKE_BUILD_PARALLEL_LEVEL=$jobs  # the libraries' builds too
 started=$SECONDS
 stage() { echo "== $1 ($((SECONDS - started)) s)"; }
 

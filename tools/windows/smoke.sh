@@ -19,7 +19,7 @@ bash "$top/tools/install-deps.sh" windows || exit 1
 if [ ! -x "$linux_exe" ]; then  # the Linux reference, built as play.sh builds it
   bash "$top/tools/install-deps.sh" play || exit 1
   cmake -S "$top" -B "$top/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null || exit 1
-  cmake --build "$top/build" -j "$(nproc)" --target kestrune || exit 1
+  cmake --build "$top/build" -j "${JOBS:-$(nproc)}" --target kestrune || exit 1
 fi
 
 . "$top/tools/windows/wine-lib.sh"

@@ -22,7 +22,7 @@ timeout 60 wine cmd /c exit > /dev/null 2>&1
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 failed_log=$build/Testing/Temporary/LastTestsFailed.log
 rm -f "$failed_log"  # only this run's failures are tried again
-ctest --test-dir "$build" --output-on-failure --no-tests=error -j "$(nproc)" --timeout 300 "$@"
+ctest --test-dir "$build" --output-on-failure --no-tests=error -j "${JOBS:-$(nproc)}" --timeout 300 "$@"
 code=$?
 [ "$code" -eq 0 ] && exit 0
 
