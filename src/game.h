@@ -59,11 +59,16 @@ void startFrameClock();
 // loop sleeps after it and takes the whole-frame time itself.
 void runPass();
 void runFrameLoop();  // startFrameClock, then paced passes until a quit
+bool quitPending();  // a quit (SIGTERM, SIGINT, the close button) waits in SDL's queue
 void runWebLoop();  // web_loop.cpp, the browser build only: the browser calls the passes
 
 // Start-up and shutdown (startup.cpp).
 void initGame();
 void shutdownGame();
+// A quit that came during start-up (SIGTERM or Ctrl+C while a file loads)
+// ends it between two files: what was opened is shut down, and the exit is
+// 0, as after a quit in the battle.
+void endStartupOnQuit();
 
 // The window's class and icon (window_icon.cpp).
 void setWindowClass();  // before SDL_Init
@@ -109,6 +114,13 @@ SDL_RWops* openRegularFile(const std::string& path);
 // The same for an asset start-up needs: instead of null, the end of start-up
 // with the code and "could not <step> <path>".
 SDL_RWops* openAssetFile(const std::string& path, int code, const char* step);
+// The same for a file a decoder reads: a file larger than largestBytes ends
+// start-up ("File too large"), and the stream stops a decoder that reads
+// more than about twice the file, setting assetReadStopped.
+SDL_RWops* openBoundedAssetFile(const std::string& path, int code, const char* step,
+                                Sint64 largestBytes);
+void endReadBound(SDL_RWops* stream);  // the decoder has loaded: it may read on as it plays
+extern bool assetReadStopped;  // the last bounded stream opened stopped its decoder
 
 SDL_Texture* loadImageTexture(std::string path);
 SDL_Texture* loadRecolouredTexture(std::string path, SDL_Color colour);

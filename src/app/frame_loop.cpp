@@ -74,7 +74,7 @@ constexpr long long SLEEP_SLICE_MS = 50;
 
 // A quit is waiting in SDL's queue (pumped first: SIGTERM and the window's
 // close button reach the queue there).
-static bool quitPending() {
+bool quitPending() {
   SDL_PumpEvents();
   return SDL_HasEvent(SDL_QUIT) == SDL_TRUE;
 }

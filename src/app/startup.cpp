@@ -77,6 +77,12 @@ void initGame() {
   resetBattle();
 }
 
+void endStartupOnQuit() {
+  if (!quitPending()) return;
+  shutdownGame();
+  std::exit(0);
+}
+
 // Every entry is released and logged, and the registry is left empty, so
 // that a later initGame starts another battle from nothing.
 void shutdownGame() {
