@@ -79,11 +79,13 @@ void setWindowIcon();   // logs and goes on when the icon cannot be loaded
 // folder, the installed data folder relative to the executable's folder.
 std::vector<std::filesystem::path> dataFolderCandidates(const std::filesystem::path& workingDir,
                                                         const std::filesystem::path& exeDir);
-// The first candidate that holds a resources/ folder; empty if none does.
+// The first candidate whose resources/ holds the game's files; empty if none does.
 std::filesystem::path chooseDataFolder(const std::filesystem::path& workingDir,
                                        const std::filesystem::path& exeDir);
-// Moves into the chosen folder; if there is none, says on standard error
-// where it looked and stays, so that start-up fails at its first file.
+// Moves into the chosen folder and logs it (nothing when it is the working
+// directory), with a line for each resources/ passed over; if there is none,
+// says on standard error where it looked and stays, so that start-up fails
+// at its first file.
 void enterDataFolder();
 
 // ---------------------------------------------------------------------------
@@ -97,6 +99,7 @@ extern std::map<std::string, std::map<int, TTF_Font*>> fonts;
 extern std::map<std::string, Mix_Music*> musicTracks;
 extern std::map<std::string, Mix_Chunk*> soundChunks;
 extern bool fontSizesWanted[256];  // point sizes the font is opened in
+extern const char* const BATTLE_MUSIC_FILE;  // the first file start-up reads
 constexpr const char* FONT_NAME = "default";  // the game's one font, in fonts
 
 // The text labels made at start-up, besides the item labels.

@@ -26,8 +26,10 @@ struct AssetFile {
   const char* path;
 };
 
+const char* const BATTLE_MUSIC_FILE = "resources/Audio/mus_kestrune.ogg";
+
 const AssetFile MUSIC_FILES[] = {
-    {"1", "resources/Audio/mus_kestrune.ogg"},
+    {"1", BATTLE_MUSIC_FILE},
     {"mus_gameover", "resources/Audio/mus_gameover.ogg"},
 };
 
