@@ -78,13 +78,6 @@ long long sleepMsFor(double workMs, double budgetMs) {
 // is one slice.
 constexpr long long SLEEP_SLICE_MS = 50;
 
-// A quit is waiting in SDL's queue (pumped first: SIGTERM and the window's
-// close button reach the queue there).
-bool quitPending() {
-  SDL_PumpEvents();
-  return SDL_HasEvent(SDL_QUIT) == SDL_TRUE;
-}
-
 // Sleeps the frame's remaining milliseconds, less when a quit is waiting: the
 // frame that takes the quit then comes at once. False when a quit cut it short.
 static bool sleepFrameRest(long long ms) {

@@ -75,6 +75,11 @@ const AssetFile RED_IMAGE_FILES[] = {
     {"RedHeart", "resources/Sprites/qz-heart.png"},
 };
 constexpr SDL_Color RED{255, 0, 0, 255};
+constexpr int PLAIN_PICTURE_COUNT = static_cast<int>(std::size(IMAGE_FILES));  // before the recoloured ones
+
+static_assert(std::size(MUSIC_FILES) == MUSIC_TRACK_COUNT);
+static_assert(std::size(SOUND_FILES) == SOUND_EFFECT_COUNT);
+static_assert(std::size(IMAGE_FILES) + std::size(RED_IMAGE_FILES) == STARTUP_PICTURE_COUNT);
 
 // Every "*" is followed by three spaces. The item labels are made from the
 // item table, after the first four of these and before the last three.
@@ -113,44 +118,39 @@ static bool readWasStopped(const std::string& path) {
 
 // With no audio device at all the music and sounds stay null (playing a null
 // one does nothing), but a file that cannot be read still ends start-up.
-// Between two files a quit (SIGTERM, Ctrl+C) ends start-up.
-void loadMusicTracks() {
-  for (const AssetFile& file : MUSIC_FILES) {
-    SDL_RWops* stream = openBoundedAssetFile(file.path, -8, LOAD_MUSIC, LARGEST_MUSIC_BYTES);
-    if (!audioDeviceOpen) {
-      SDL_RWclose(stream);
-      musicTracks[file.key] = nullptr;
-      continue;
-    }
-    Mix_Music* music = Mix_LoadMUS_RW(stream, 1);
-    if (music != nullptr) endReadBound(stream);  // read on as it plays
-    if (readWasStopped(file.path)) {
-      Mix_FreeMusic(music);
-      music = nullptr;
-    }
-    if (music == nullptr) fatalFileError(-8, LOAD_MUSIC, file.path);
-    musicTracks[file.key] = music;
-    endStartupOnQuit();
+void loadMusicTrack(int index) {
+  const AssetFile& file = MUSIC_FILES[index];
+  SDL_RWops* stream = openBoundedAssetFile(file.path, -8, LOAD_MUSIC, LARGEST_MUSIC_BYTES);
+  if (!audioDeviceOpen) {
+    SDL_RWclose(stream);
+    musicTracks[file.key] = nullptr;
+    return;
   }
+  Mix_Music* music = Mix_LoadMUS_RW(stream, 1);
+  if (music != nullptr) endReadBound(stream);  // read on as it plays
+  if (readWasStopped(file.path)) {
+    Mix_FreeMusic(music);
+    music = nullptr;
+  }
+  if (music == nullptr) fatalFileError(-8, LOAD_MUSIC, file.path);
+  musicTracks[file.key] = music;
 }
 
-void loadSoundEffects() {
-  for (const AssetFile& file : SOUND_FILES) {
-    SDL_RWops* stream = openBoundedAssetFile(file.path, -9, LOAD_SOUND, LARGEST_SOUND_BYTES);
-    if (!audioDeviceOpen) {
-      SDL_RWclose(stream);
-      soundChunks[file.key] = nullptr;
-      continue;
-    }
-    Mix_Chunk* chunk = Mix_LoadWAV_RW(stream, 1);
-    if (readWasStopped(file.path)) {
-      Mix_FreeChunk(chunk);
-      chunk = nullptr;
-    }
-    if (chunk == nullptr) fatalFileError(-9, LOAD_SOUND, file.path);
-    soundChunks[file.key] = chunk;
-    endStartupOnQuit();
+void loadSoundEffect(int index) {
+  const AssetFile& file = SOUND_FILES[index];
+  SDL_RWops* stream = openBoundedAssetFile(file.path, -9, LOAD_SOUND, LARGEST_SOUND_BYTES);
+  if (!audioDeviceOpen) {
+    SDL_RWclose(stream);
+    soundChunks[file.key] = nullptr;
+    return;
   }
+  Mix_Chunk* chunk = Mix_LoadWAV_RW(stream, 1);
+  if (readWasStopped(file.path)) {
+    Mix_FreeChunk(chunk);
+    chunk = nullptr;
+  }
+  if (chunk == nullptr) fatalFileError(-9, LOAD_SOUND, file.path);
+  soundChunks[file.key] = chunk;
 }
 
 void openFonts() {
@@ -159,7 +159,6 @@ void openFonts() {
     SDL_RWops* stream = openAssetFile(FONT_FILE, -5, "open the font");
     fonts[FONT_NAME][size] = TTF_OpenFontRW(stream, 1, size);
     if (fonts[FONT_NAME][size] == nullptr) fatalFileError(-5, "open the font", FONT_FILE);
-    endStartupOnQuit();
   }
 }
 
@@ -170,15 +169,17 @@ static void makeTextLabels(int first, int end) {
   }
 }
 
-void makeStartupTextures() {
-  for (const AssetFile& file : IMAGE_FILES) {
+void makeStartupPicture(int index) {
+  if (index < PLAIN_PICTURE_COUNT) {
+    const AssetFile& file = IMAGE_FILES[index];
     textures[file.key] = loadImageTexture(file.path);
-    endStartupOnQuit();
-  }
-  for (const AssetFile& file : RED_IMAGE_FILES) {
+  } else {
+    const AssetFile& file = RED_IMAGE_FILES[index - PLAIN_PICTURE_COUNT];
     textures[file.key] = loadRecolouredTexture(file.path, RED);
-    endStartupOnQuit();
   }
+}
+
+void makeStartupLabels() {
   makeTextLabels(0, LABELS_BEFORE_ITEMS);
   for (const Item& item : ITEMS) {
     textures[item.key] = makeTextTexture(item.label, fonts[FONT_NAME][ITEM_LABEL_SIZE], LABEL_WHITE);
