@@ -3,7 +3,7 @@
 // per frame's quit check), against the time it ran. Only an upper bound is
 // checked, which a loaded machine cannot break (it can only make frames
 // late); how closely each rate is held is the benchmark's to measure
-// (tools/benchmark-pacing.sh).
+// (tools/bench_pacing.cpp, in tools/benchmark.sh).
 #include <gtest/gtest.h>
 
 #include <chrono>

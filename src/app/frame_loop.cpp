@@ -96,8 +96,8 @@ static bool sleepFrameRest(long long ms) {
 // So the rest of the budget is waited out to the counter: short sleeps while
 // more than SPIN_MS is left (each wakes a little late), then the counter is
 // read without sleeping until the frame's end. A frame never ends before its
-// budget; measured, every rate from 1 to 1000 then holds its target within a
-// fraction of a per cent (tools/benchmark-pacing.sh).
+// budget; measured at 30 to 1000 frames per second, each rate is then held
+// within half a per cent (tools/bench_pacing.cpp, in tools/benchmark.sh).
 #ifdef _WIN32
 // Windows sleeps in whole milliseconds at best: the fraction is read off the
 // counter, giving the processor up between readings.
@@ -108,7 +108,9 @@ constexpr double SPIN_MS = 1.0;
 // later, which the counter then shows.
 constexpr double SPIN_MS = 0.05;
 #endif
+#ifdef __linux__
 constexpr long TIMER_SLACK_NS = 1000;  // Linux's slack for the game's sleeps (default 50 us)
+#endif
 
 // The counter reading at which the frame begun at lastCounter has used its budget.
 static uint64_t frameDeadline() {
