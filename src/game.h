@@ -158,7 +158,8 @@ void setWindowIcon();   // logs and goes on when the icon cannot be loaded
 // folder, the installed data folder relative to the executable's folder.
 std::vector<std::filesystem::path> dataFolderCandidates(const std::filesystem::path& workingDir,
                                                         const std::filesystem::path& exeDir);
-// The first candidate whose resources/ holds the game's files; empty if none does.
+// The first candidate whose resources/ holds the game's files (the font's
+// licence, resources/Sprites/UI/Fonts/OFL.txt); empty if none does.
 std::filesystem::path chooseDataFolder(const std::filesystem::path& workingDir,
                                        const std::filesystem::path& exeDir);
 // Moves into the chosen folder and logs it (nothing when it is the working
@@ -178,7 +179,6 @@ extern std::map<std::string, std::map<int, TTF_Font*>> fonts;
 extern std::map<std::string, Mix_Music*> musicTracks;
 extern std::map<std::string, Mix_Chunk*> soundChunks;
 extern bool fontSizesWanted[256];  // point sizes the font is opened in
-extern const char* const BATTLE_MUSIC_FILE;  // the first file start-up reads
 constexpr const char* FONT_NAME = "default";  // the game's one font, in fonts
 
 // The text labels made at start-up, besides the item labels.

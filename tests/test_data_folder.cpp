@@ -16,12 +16,12 @@
 namespace fs = std::filesystem;
 
 // A folder and, when wanted, its resources/ with the one file the choice
-// looks for, the battle music (its content is not read).
+// looks for, the font's licence (its content is not read).
 static void makeFolder(const fs::path& folder, bool withResources) {
   fs::create_directories(folder);
   if (!withResources) return;
-  fs::create_directories(folder / "resources/Audio");
-  std::ofstream(folder / "resources/Audio/mus_kestrune.ogg") << "music\n";
+  fs::create_directories(folder / "resources/Sprites/UI/Fonts");
+  std::ofstream(folder / "resources/Sprites/UI/Fonts/OFL.txt") << "licence\n";
 }
 
 // ---------------------------------------------------------------------------
@@ -60,7 +60,7 @@ TEST_P(DataFolderChoice, TakesTheFirstFolderThatHoldsResources) {
   makeFolder(t / "other", false);
   std::ofstream(t / "other/resources") << "a file, not a folder\n";
   fs::create_directories(t / "empty/resources");
-  fs::create_directories(t / "foreign/resources/Audio/mus_kestrune.ogg");  // a folder
+  fs::create_directories(t / "foreign/resources/Sprites/UI/Fonts/OFL.txt");  // a folder
   std::ofstream(t / "foreign/resources/notes.txt") << "someone else's\n";
 
   fs::path exeDir = c.exeDir.empty() ? fs::path() : t / c.exeDir;
@@ -133,7 +133,7 @@ TEST(EnterDataFolder, PassesOverAnEmptyResourcesWithALine) {
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(fs::current_path(), start);
   const std::string passed = "INFO: Passed over " + (start / "resources").string() +
-                             ": it does not hold resources/Audio/mus_kestrune.ogg\n";
+                             ": it does not hold resources/Sprites/UI/Fonts/OFL.txt\n";
   EXPECT_EQ(err.rfind(passed + "kestrune: no resources folder in " + start.string(), 0), 0u) << err;
 }
 
@@ -220,7 +220,7 @@ TEST_P(StartedFrom, FindsItsFilesOrSaysWhereItLooked) {
     std::string used = (c.copy ? t / "kit/share/kestrune" : exe.parent_path()).string();
     EXPECT_EQ(run.err.rfind("INFO: SET_FPS -> 60.000000\nINFO: Passed over " +
                                 (t / c.workingDir / "resources").string() +
-                                ": it does not hold resources/Audio/mus_kestrune.ogg\n"
+                                ": it does not hold resources/Sprites/UI/Fonts/OFL.txt\n"
                                 "INFO: Playing with the game's files in " + used + "\n",
                             0),
               0u)

@@ -34,10 +34,15 @@ std::vector<fs::path> dataFolderCandidates(const fs::path& workingDir, const fs:
   return {workingDir, exeDir, (exeDir / pathFromUtf8(KESTRUNE_DATA_FROM_BIN)).lexically_normal()};
 }
 
-// The folder's resources/ is the game's: it holds the battle music.
+// The file that tells the game's resources/ from another folder of that
+// name: one every copy holds (the package, the zips, the web page's data)
+// and start-up never reads, so that a missing or damaged asset of the game's
+// own folder is reported by its step, not taken for a foreign folder.
+const char* const DATA_FOLDER_MARK = "resources/Sprites/UI/Fonts/OFL.txt";  // the font's licence
+
 static bool holdsGameFiles(const fs::path& folder) {
   std::error_code error;
-  return fs::is_regular_file(folder / pathFromUtf8(BATTLE_MUSIC_FILE), error);
+  return fs::is_regular_file(folder / pathFromUtf8(DATA_FOLDER_MARK), error);
 }
 
 fs::path chooseDataFolder(const fs::path& workingDir, const fs::path& exeDir) {
@@ -55,7 +60,7 @@ static void logPassedOver(const fs::path& workingDir, const fs::path& exeDir, co
     std::error_code error;
     if (!fs::is_directory(folder / "resources", error)) continue;
     SDL_Log("Passed over %s: it does not hold %s", utf8Of(folder / "resources").c_str(),
-            BATTLE_MUSIC_FILE);
+            DATA_FOLDER_MARK);
   }
 }
 

@@ -26,10 +26,8 @@ struct AssetFile {
   const char* path;
 };
 
-const char* const BATTLE_MUSIC_FILE = "resources/Audio/mus_kestrune.ogg";
-
 const AssetFile MUSIC_FILES[] = {
-    {"1", BATTLE_MUSIC_FILE},
+    {"1", "resources/Audio/mus_kestrune.ogg"},
     {"mus_gameover", "resources/Audio/mus_gameover.ogg"},
 };
 
