@@ -142,16 +142,21 @@ static std::vector<std::string> commandLine(const fs::path& exe,
 
 constexpr auto RUN_LIMIT = std::chrono::seconds(60);
 
+// Past the deadline the child is killed, its status taken and the test failed.
+static bool killedPastDeadline(pid_t pid, int& wstatus,
+                               std::chrono::steady_clock::time_point deadline) {
+  if (std::chrono::steady_clock::now() <= deadline) return false;
+  kill(pid, SIGKILL);
+  waitpid(pid, &wstatus, 0);
+  ADD_FAILURE() << "the game did not end within a minute";
+  return true;
+}
+
 // Waits for the child until the deadline, then kills it and fails the test.
 static int waitUntil(pid_t pid, std::chrono::steady_clock::time_point deadline) {
   int wstatus = 0;
   while (waitpid(pid, &wstatus, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &wstatus, 0);
-      ADD_FAILURE() << "the game did not end within a minute";
-      break;
-    }
+    if (killedPastDeadline(pid, wstatus, deadline)) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return wstatus;
@@ -183,12 +188,7 @@ GameRun runGameProcess(const fs::path& exe, const fs::path& workingDir, const fs
   Clock::time_point sigtermAt{};
   int wstatus = 0;
   while (waitpid(pid, &wstatus, WNOHANG) == 0) {
-    if (Clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &wstatus, 0);
-      ADD_FAILURE() << "the game did not end within a minute";
-      break;
-    }
+    if (killedPastDeadline(pid, wstatus, deadline)) break;
     if (!signalled && countOf(readFile(errFile), "Loading picture file") == IMAGE_COUNT) {
       std::this_thread::sleep_for(std::chrono::seconds(1));
       kill(pid, SIGTERM);
@@ -233,12 +233,7 @@ GameRun runGameSignalledWhileReading(const fs::path& exe, const fs::path& workin
   Clock::time_point signalAt{};
   int wstatus = 0;
   while (waitpid(pid, &wstatus, WNOHANG) == 0) {
-    if (Clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &wstatus, 0);
-      ADD_FAILURE() << "the game did not end within a minute";
-      break;
-    }
+    if (killedPastDeadline(pid, wstatus, deadline)) break;
     if (signalAt == Clock::time_point{} && hasOpen(pid, workingDir / file)) {
       kill(pid, signalNumber);
       signalAt = Clock::now();

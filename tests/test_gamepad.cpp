@@ -542,14 +542,16 @@ TEST_P(GamepadUnplugged, WithADirectionHeldStopsTheHeart) {
   EXPECT_EQ(heartPos.y, before.y);
 }
 
-static std::string heldCaseName(const testing::TestParamInfo<std::tuple<HeldCase, double>>& param) {
+// "<the case's name>_Fps<rate>", for a table of cases crossed with the rates tried.
+template <typename Case>
+std::string caseAndRateName(const testing::TestParamInfo<std::tuple<Case, double>>& param) {
   testing::TestParamInfo<double> rate(std::get<1>(param.param), 0);
   return std::string(std::get<0>(param.param).name) + "_" + triedRateName(rate);
 }
 
 INSTANTIATE_TEST_SUITE_P(Gamepad, GamepadUnplugged,
                          testing::Combine(testing::ValuesIn(HELD_CASES), testing::ValuesIn(TRIED_RATES)),
-                         heldCaseName);
+                         caseAndRateName<HeldCase>);
 
 // A removal that comes with a direction still held (SDL centres a pad
 // before reporting it gone; a removal queued by other means does not): the
@@ -830,14 +832,9 @@ TEST_P(SharedDirection, StaysHeldUntilTheLastDeviceLetsGo) {
   EXPECT_EQ(heartPos.x, before.x) << "the heart stopped";
 }
 
-static std::string sharedHoldName(const testing::TestParamInfo<std::tuple<SharedHold, double>>& param) {
-  testing::TestParamInfo<double> rate(std::get<1>(param.param), 0);
-  return std::string(std::get<0>(param.param).name) + "_" + triedRateName(rate);
-}
-
 INSTANTIATE_TEST_SUITE_P(Gamepad, SharedDirection,
                          testing::Combine(testing::ValuesIn(SHARED_HOLDS), testing::ValuesIn(TRIED_RATES)),
-                         sharedHoldName);
+                         caseAndRateName<SharedHold>);
 
 // The keyboard and a pad hold Right together; whichever lets go first, the
 // heart goes on right until the other lets go too. Before, the first release
