@@ -54,7 +54,8 @@ fs::path chooseDataFolder(const fs::path& workingDir, const fs::path& exeDir) {
 
 // A line for each resources/ folder passed over on the way to the chosen one
 // (or to the end, when none is chosen).
-static void logPassedOver(const fs::path& workingDir, const fs::path& exeDir, const fs::path& chosen) {
+static void logPassedOver(const fs::path& workingDir, const fs::path& exeDir,
+                          const fs::path& chosen) {
   for (const fs::path& folder : dataFolderCandidates(workingDir, exeDir)) {
     if (folder == chosen) return;
     std::error_code error;

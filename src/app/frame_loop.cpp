@@ -114,14 +114,16 @@ constexpr long TIMER_SLACK_NS = 1000;  // Linux's slack for the game's sleeps (d
 
 // The counter reading at which the frame begun at lastCounter has used its budget.
 static uint64_t frameDeadline() {
-  return lastCounter + static_cast<uint64_t>(frameBudgetMs() * static_cast<double>(perfFrequency) / 1000.0);
+  double ticks = frameBudgetMs() * static_cast<double>(perfFrequency) / 1000.0;
+  return lastCounter + static_cast<uint64_t>(ticks);
 }
 
 static void waitUntilCounter(uint64_t deadline) {
   for (;;) {
     uint64_t now = SDL_GetPerformanceCounter();
     if (now >= deadline) return;
-    double leftMs = static_cast<double>(deadline - now) * 1000.0 / static_cast<double>(perfFrequency);
+    double leftMs =
+        static_cast<double>(deadline - now) * 1000.0 / static_cast<double>(perfFrequency);
     if (leftMs > SPIN_MS) {
       std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(leftMs - SPIN_MS));
     } else {

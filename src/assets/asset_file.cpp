@@ -128,7 +128,10 @@ static Sint64 boundedSize(SDL_RWops* stream) { return SDL_RWsize(boundOf(stream)
 // data by seeking gives up at once instead of reading nothing for ever.
 static Sint64 boundedSeek(SDL_RWops* stream, Sint64 offset, int whence) {
   BoundedRead* bound = boundOf(stream);
-  if (bound->left == 0) return SDL_SetError("Read past the bound");
+  if (bound->left == 0) {
+    assetReadStopped = true;
+    return SDL_SetError("Read past the bound");
+  }
   return SDL_RWseek(bound->file, offset, whence);
 }
 
@@ -174,7 +177,8 @@ SDL_RWops* openBoundedAssetFile(const std::string& path, int code, const char* s
   stream->read = boundedRead;
   stream->write = boundedWrite;
   stream->close = boundedClose;
-  stream->hidden.unknown.data1 = new BoundedRead{file, READ_PASSES * std::max<Sint64>(size, 0) + READ_SLACK_BYTES};
+  Sint64 most = READ_PASSES * std::max<Sint64>(size, 0) + READ_SLACK_BYTES;
+  stream->hidden.unknown.data1 = new BoundedRead{file, most};
   assetReadStopped = false;
   return stream;
 }

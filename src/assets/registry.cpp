@@ -73,7 +73,8 @@ const AssetFile RED_IMAGE_FILES[] = {
     {"RedHeart", "resources/Sprites/qz-heart.png"},
 };
 constexpr SDL_Color RED{255, 0, 0, 255};
-constexpr int PLAIN_PICTURE_COUNT = static_cast<int>(std::size(IMAGE_FILES));  // before the recoloured ones
+// The pictures before the recoloured ones, in makeStartupPicture's numbering.
+constexpr int PLAIN_PICTURE_COUNT = static_cast<int>(std::size(IMAGE_FILES));
 
 static_assert(std::size(MUSIC_FILES) == MUSIC_TRACK_COUNT);
 static_assert(std::size(SOUND_FILES) == SOUND_EFFECT_COUNT);
