@@ -112,6 +112,7 @@ void ignoreUnusedEventTypes();  // right after SDL_Init
 bool takeFrameEvent();
 void noteWindowEvent(const SDL_Event& e);  // a window event: the next frame is sent whole
 void noteQueuedWindowEvents();
+bool quitPending();  // a quit (SIGTERM, SIGINT, the close button) waits in SDL's queue
 
 // Game controllers (gamepad.cpp): d-pad and left stick = the arrows, A and
 // Start = Enter, B = X, Back = Escape. A controller is opened when SDL
@@ -123,6 +124,10 @@ struct Pad {
 };
 extern std::map<SDL_JoystickID, Pad> pads;  // the open controllers by instance id
 bool isJoystickEvent(Uint32 type);  // raw joystick and controller events
+// A direction stays held while any device holds it: true for an arrow's
+// key-up (a pad's or the keyboard's) while the keyboard or an open pad still
+// holds that arrow; the frame passes it over.
+bool releasesArrowStillHeld(const SDL_Event& e);
 // Turns a controller event into the key event it stands for, in place; false
 // for one that stands for none (a device plugged in or out, a raw joystick
 // event, an unmapped button or axis, stick motion that crosses no threshold).
@@ -160,6 +165,10 @@ void initGame();
 // again in the same process.
 void startBattle();
 void shutdownGame();
+// A quit that came during start-up (SIGTERM or Ctrl+C while a file loads)
+// ends it between two files: what was opened is shut down, and the exit is
+// 0, as after a quit in the battle.
+void endStartupOnQuit();
 
 // The window's class and icon (window_icon.cpp).
 void setWindowClass();  // before SDL_Init
@@ -170,11 +179,14 @@ void setWindowIcon();   // logs and goes on when the icon cannot be loaded
 // folder, the installed data folder relative to the executable's folder.
 std::vector<std::filesystem::path> dataFolderCandidates(const std::filesystem::path& workingDir,
                                                         const std::filesystem::path& exeDir);
-// The first candidate that holds a resources/ folder; empty if none does.
+// The first candidate whose resources/ holds the game's files (the font's
+// licence, resources/Sprites/UI/Fonts/OFL.txt); empty if none does.
 std::filesystem::path chooseDataFolder(const std::filesystem::path& workingDir,
                                        const std::filesystem::path& exeDir);
-// Moves into the chosen folder; if there is none, says on standard error
-// where it looked and stays, so that start-up fails at its first file.
+// Moves into the chosen folder and logs it (nothing when it is the working
+// directory), with a line for each resources/ passed over; if there is none,
+// says on standard error where it looked and stays, so that start-up fails
+// at its first file.
 void enterDataFolder();
 
 // ---------------------------------------------------------------------------
@@ -208,6 +220,13 @@ SDL_RWops* openRegularFile(const std::string& path);
 // The same for an asset start-up needs: instead of null, the end of start-up
 // with the code and "could not <step> <path>".
 SDL_RWops* openAssetFile(const std::string& path, int code, const char* step);
+// The same for a file a decoder reads: a file larger than largestBytes ends
+// start-up ("File too large"), and the stream stops a decoder that reads
+// more than about twice the file, setting assetReadStopped.
+SDL_RWops* openBoundedAssetFile(const std::string& path, int code, const char* step,
+                                Sint64 largestBytes);
+void endReadBound(SDL_RWops* stream);  // the decoder has loaded: it may read on as it plays
+extern bool assetReadStopped;  // the last bounded stream opened stopped its decoder
 // What the start of a file says of it as a PNG: whether it begins with the
 // signature and the IHDR chunk, and the size that header claims. The file is
 // read from its start again after.
@@ -225,11 +244,16 @@ SDL_Texture* makeTextTexture(std::string text, TTF_Font* font, SDL_Color colour,
 void remakeTextTexture(SDL_Texture*& texture, const std::string& text, TTF_Font* font,
                        SDL_Color colour, int wrapWidth);
 extern int64_t textRenders;  // renders of the box's text by remakeTextTexture, since start-up
-// The start-up asset table, loaded in the order of start-up.
-void loadMusicTracks();     // exits with EXIT_MUSIC
-void loadSoundEffects();    // exits with EXIT_SOUND
-void openFonts();           // exits with EXIT_FONT
-void makeStartupTextures(); // the 38 textures: 21 images, 2 recoloured, 15 labels
+// The start-up asset table, loaded one file at a time in the order of
+// start-up (initGame looks for a quit between two files).
+constexpr int MUSIC_TRACK_COUNT = 2;
+constexpr int SOUND_EFFECT_COUNT = 4;
+constexpr int STARTUP_PICTURE_COUNT = 23;  // 21 images, then 2 recoloured
+void loadMusicTrack(int index);      // exits with EXIT_MUSIC
+void loadSoundEffect(int index);     // exits with EXIT_SOUND
+void openFonts();                    // exits with EXIT_FONT
+void makeStartupPicture(int index);  // exits with EXIT_PICTURE or EXIT_TEXTURE
+void makeStartupLabels();            // the 15 labels, once the font is open
 
 // Small helpers every drawing routine uses.
 void drawNatural(const std::string& key, int x, int y);  // writes queryW and queryH
