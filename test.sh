@@ -19,7 +19,7 @@ echo "Building in $build with $jobs jobs (the whole output: $log)"
 built=0
 cmake --build "$build" -j "$jobs" > "$log" 2>&1 || built=$?
 # Everything but the progress lines: warnings, errors, the failing command.
-grep -v -e '^\[ *[0-9]*%\]' -e '^gmake' -e '^make' "$log" || true
+grep -v '^\[ *[0-9]*%\]' "$log" || true
 if ((built != 0)); then
   echo "The build failed (exit status $built): $log holds its whole output."
   exit "$built"
