@@ -33,6 +33,7 @@ const AssetFile MUSIC_FILES[] = {
 
 const char* const LOAD_MUSIC = "load the music";
 const char* const LOAD_SOUND = "load the sound";
+const char* const OPEN_FONT = "open the font";
 
 const AssetFile SOUND_FILES[] = {
     {"slice", "resources/Sounds/slice.wav"},
@@ -154,9 +155,9 @@ void loadSoundEffect(int index) {
 void openFonts() {
   for (int size = 0; size < 256; size++) {
     if (!fontSizesWanted[size]) continue;
-    SDL_RWops* stream = openAssetFile(FONT_FILE, EXIT_FONT, "open the font");
+    SDL_RWops* stream = openAssetFile(FONT_FILE, EXIT_FONT, OPEN_FONT);
     fonts[FONT_NAME][size] = TTF_OpenFontRW(stream, 1, size);
-    if (fonts[FONT_NAME][size] == nullptr) fatalFileError(EXIT_FONT, "open the font", FONT_FILE);
+    if (fonts[FONT_NAME][size] == nullptr) fatalFileError(EXIT_FONT, OPEN_FONT, FONT_FILE);
   }
 }
 
