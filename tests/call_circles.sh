@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # No source file of the game calls back into one that calls it, directly or
-# round a circle of files. From the object files' symbols (nm): an edge runs
+# round a circle of files; and no file above src/app calls into it but for
+# the fatal exits (app/fatal.cpp). From the object files' symbols (nm): an edge runs
 # from the file that uses a routine to the file that defines it, and tsort
 # names every loop. Variables do not count: the state is shared through
 # src/game.h.
@@ -17,6 +18,14 @@ done > "$work/symbols"
 awk 'FNR == NR { if ($2 == "T") definedIn[$3] = $1; next }
      $2 == "U" && ($3 in definedIn) && definedIn[$3] != $1 { print $1, definedIn[$3] }' \
   "$work/symbols" "$work/symbols" | sort -u > "$work/edges"
+# The rules, the drawing, the screens and the assets call nothing in src/app
+# but the fatal exits: the platform's edge calls them, not the other way.
+awk '$1 !~ /^app\// && $2 ~ /^app\// && $2 != "app/fatal.cpp"' "$work/edges" > "$work/upward"
+if [ -s "$work/upward" ]; then
+  echo "files above src/app that call into it (only app/fatal.cpp may be called):"
+  cat "$work/upward"
+  exit 1
+fi
 if ! tsort "$work/edges" > /dev/null 2> "$work/loops"; then
   echo "files that call each other, round a circle:"
   sed -e 's/^tsort: //' -e "s|$work/edges: ||" "$work/loops"
