@@ -109,6 +109,12 @@ async function checkWindow(browser, viewport, exact) {
   await page.close();
 }
 
+// Waits up to 5 s for the canvas to be shown `width` pixels wide; the check
+// after it reads the size itself.
+const canvasWidth = (page, width) =>
+  page.waitForFunction((w) => document.querySelector('#canvas').getBoundingClientRect().width === w,
+                       {timeout: 5000}, width).catch(() => {});
+
 // Fullscreen, the page is the whole screen: the largest whole multiple that
 // fits (2x in 1920 x 1400), sharp; back in the tab, 1x.
 async function checkFullscreen(browser) {
@@ -116,10 +122,14 @@ async function checkFullscreen(browser) {
   const {page} = await openPage(browser, siteUrl, {viewport});
   await page.evaluate(() => document.documentElement.requestFullscreen());
   await page.waitForFunction(() => document.fullscreenElement !== null, {timeout: 5000}).catch(() => {});
+  // The page fits the canvas on its fullscreenchange event, which comes
+  // after fullscreenElement is set (on a busy machine, after the box was read).
+  await canvasWidth(page, 2 * W);
   const full = await box(page, '#canvas');
   const rendering = await page.$eval('#canvas', (e) => getComputedStyle(e).imageRendering);
   await page.evaluate(() => document.exitFullscreen());
   await page.waitForFunction(() => document.fullscreenElement === null, {timeout: 5000}).catch(() => {});
+  await canvasWidth(page, W);
   const tab = await box(page, '#canvas');
   check(full.w === 2 * W && full.h === 2 * H && rendering === 'pixelated' && inside(full, viewport.width, viewport.height) &&
         tab.w === W && tab.h === H,
