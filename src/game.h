@@ -347,6 +347,8 @@ std::vector<SDL_Rect> changedRects();
 void drawItem(const DrawItem& item);
 void drawWholeList(const std::vector<DrawItem>& items);
 void drawListIn(const std::vector<DrawItem>& items, const SDL_Rect& rect, SDL_Surface* target);
+// The parts of the rectangles on the window's drawing area, none empty.
+std::vector<SDL_Rect> onDrawingArea(const std::vector<SDL_Rect>& rects, SDL_Surface* surface);
 bool sendPicture(const std::vector<SDL_Rect>& rects, bool whole);
 void presentFrame();
 // Parts of the window put to an X server by the game itself (x11_put.cpp):

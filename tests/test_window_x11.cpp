@@ -10,12 +10,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "harness.h"
 // Last: Xlib's headers define macros (None, Status...) that gtest's use as names.
 #include <SDL_syswm.h>
+#include <X11/Xutil.h>
 
 namespace {
 
@@ -71,13 +73,13 @@ std::vector<Uint32> wholeRedraw() {
   return pixels;
 }
 
-// The 800 x 600 frame as an output of w x h shows it.
+// The 800 x 600 frame as an output of w x h shows it: what fits of it.
 std::vector<Uint32> enlarged(const std::vector<Uint32>& frame, int w, int h) {
   int k = pictureScaleIn({w, h});
   int left = (w - 800 * k) / 2, top = (h - 600 * k) / 2;
   std::vector<Uint32> pixels(static_cast<size_t>(w) * static_cast<size_t>(h), 0xFF000000u);
-  for (int y = top; y < top + 600 * k; y++) {
-    for (int x = left; x < left + 800 * k; x++) {
+  for (int y = std::max(top, 0); y < std::min(top + 600 * k, h); y++) {
+    for (int x = std::max(left, 0); x < std::min(left + 800 * k, w); x++) {
       pixels[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] =
           frame[static_cast<size_t>((y - top) / k * 800 + (x - left) / k)];
     }
@@ -287,6 +289,138 @@ TEST(XErrorsOnX11, ARequestAboutAGoneWindowIsLoggedAndTheGamePlaysOn) {
         XSync(info.info.x11.display, False);
       },
       testing::ExitedWithCode(1), "X Error of failed request:  BadPixmap");
+}
+
+// The window's pixels as the X server holds them, each as a pixel of the
+// window's format (its red, green and blue bits), read on the game's own
+// connection, so after every request the game has sent.
+std::vector<Uint32> xWindowPixels(int w, int h) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE) return {};
+  XImage* image = XGetImage(info.info.x11.display, info.info.x11.window, 0, 0,
+                            static_cast<unsigned>(w), static_cast<unsigned>(h), AllPlanes, ZPixmap);
+  if (image == nullptr) return {};
+  Uint32 mask = static_cast<Uint32>(image->red_mask | image->green_mask | image->blue_mask);
+  std::vector<Uint32> pixels;
+  for (int y = 0; y < h; y++) {
+    for (int x = 0; x < w; x++) pixels.push_back(static_cast<Uint32>(XGetPixel(image, x, y)) & mask);
+  }
+  XDestroyImage(image);
+  return pixels;
+}
+
+// 0xAARRGGBB pixels as pixels of the window's format, red, green and blue bits only.
+std::vector<Uint32> inWindowFormat(const std::vector<Uint32>& pixels) {
+  SDL_PixelFormat* format = SDL_AllocFormat(SDL_GetWindowPixelFormat(window));
+  Uint32 mask = format->Rmask | format->Gmask | format->Bmask;
+  std::vector<Uint32> mapped;
+  for (Uint32 p : pixels) {
+    mapped.push_back(SDL_MapRGB(format, static_cast<Uint8>(p >> 16), static_cast<Uint8>(p >> 8),
+                                static_cast<Uint8>(p)) & mask);
+  }
+  SDL_FreeFormat(format);
+  return mapped;
+}
+
+int differingPixels(const std::vector<Uint32>& a, const std::vector<Uint32>& b) {
+  if (a.size() != b.size()) return -1;
+  int count = 0;
+  for (size_t i = 0; i < a.size(); i++) count += a[i] != b[i];
+  return count;
+}
+
+// The frames that follow, each checked once sent: what the X server shows
+// of the window is the whole redraw of the frame as the window's size
+// shows it. Returns the frames that differed; `firstWrong` receives the
+// number of wrong pixels of the first of them.
+int checkedFrames(int count, int w, int h, int& firstWrong) {
+  int wrongFrames = 0;
+  for (int i = 0; i < count; i++) {
+    runFrames(1);
+    int wrong = differingPixels(xWindowPixels(w, h), inWindowFormat(enlarged(wholeRedraw(), w, h)));
+    if (wrong != 0 && wrongFrames++ == 0) firstWrong = wrong;
+  }
+  return wrongFrames;
+}
+
+// A battle played while every frame is checked: the opening turn with the
+// heart moved, the commands, an attack with the cursor stopped, the enemy's
+// turn after it. Each step is a key pressed (or held) and frames after it.
+struct ScriptStep {
+  Uint32 type;
+  SDL_Keycode key;
+  int frames;
+};
+const ScriptStep CHECKED_BATTLE[] = {
+    {SDL_KEYDOWN, LEFT, 20},  {SDL_KEYUP, LEFT, 5},     {SDL_KEYDOWN, UP, 15},
+    {SDL_KEYUP, UP, 90},      {SDL_KEYDOWN, RIGHT, 8},  {SDL_KEYDOWN, RIGHT, 8},
+    {SDL_KEYDOWN, LEFT, 8},   {SDL_KEYDOWN, LEFT, 8},   {SDL_KEYDOWN, ENTER, 6},
+    {SDL_KEYDOWN, ENTER, 25}, {SDL_KEYDOWN, ENTER, 75}, {SDL_KEYDOWN, DOWN, 20},
+    {SDL_KEYUP, DOWN, 5},
+};
+
+// The window's drawing area as its size in pixels, once SDL has taken the
+// X server's word for it: the game plays (about 60 frames a second) until
+// the window is w x h, at most 5 seconds, and every event is taken.
+bool settleAt(int w, int h) {
+  for (int i = 0; i < 300; i++) {
+    int shownW = 0, shownH = 0;
+    SDL_GetWindowSizeInPixels(window, &shownW, &shownH);
+    if (shownW == w && shownH == h && queuedEvents() == 0 && i > 20) return true;
+    runFrames(1);
+    SDL_Delay(16);
+  }
+  return false;
+}
+
+// The checked battle on a drawing area of w x h: the game plays on and the
+// window shows the whole redraw of what fits, on every frame.
+void expectCheckedBattleAt(int w, int h) {
+  ASSERT_TRUE(settleAt(w, h)) << "the window did not become " << w << " x " << h;
+  int firstWrong = 0, wrongFrames = 0;
+  for (const ScriptStep& step : CHECKED_BATTLE) {
+    if (step.type == SDL_KEYDOWN) pushKeyDown(step.key);
+    if (step.type == SDL_KEYUP) pushKeyUp(step.key);
+    wrongFrames += checkedFrames(step.frames, w, h, firstWrong);
+  }
+  EXPECT_EQ(wrongFrames, 0) << w << " x " << h << ": frames not as the whole redraw (the first by "
+                            << firstWrong << " pixels)";
+  int shownW = 0, shownH = 0;
+  SDL_GetWindowSizeInPixels(window, &shownW, &shownH);
+  EXPECT_EQ(shownW, w);
+  EXPECT_EQ(shownH, h);
+}
+
+// Outputs smaller than the picture, at it, and just past it.
+const SDL_Point DRAWING_AREAS[] = {{1, 1},     {320, 240}, {480, 320}, {600, 450}, {720, 576},
+                                   {780, 580}, {799, 599}, {800, 600}, {801, 601}};
+
+// The window sized from outside the game (xdotool, as a window manager or
+// a script would) to each drawing area, on a screen it fits: the window
+// manager, if any, may move it; it is put back where all of it shows.
+TEST(DrawingAreaOnX11, WindowSizedFromOutside) {
+  for (SDL_Point area : DRAWING_AREAS) {
+    startGame(60);
+    if (std::string(SDL_GetCurrentVideoDriver()) != "x11") GTEST_SKIP() << "needs an X server";
+    std::string id = xWindowOf(window);
+    std::string command = "xdotool windowsize " + id + " " + std::to_string(area.x) + " " +
+                          std::to_string(area.y) + " windowmove " + id + " 40 40";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    expectCheckedBattleAt(area.x, area.y);
+  }
+}
+
+// F11 on a screen as small as the drawing area (the script starts the X
+// server at that size): the fullscreen window is the screen.
+TEST(DrawingAreaOnX11, FullscreenOnTheScreen) {
+  startGame(60);
+  if (std::string(SDL_GetCurrentVideoDriver()) != "x11") GTEST_SKIP() << "needs an X server";
+  SDL_Rect screen{0, 0, 0, 0};
+  SDL_GetDisplayBounds(0, &screen);
+  runFrames(5);
+  pushKeyDown(SDLK_F11);
+  expectCheckedBattleAt(screen.w, screen.h);
 }
 
 // The game's own rate and the slow end, where a frame's changes pile up.

@@ -5,11 +5,13 @@
 # Starts Xvfb on a free display and exports DISPLAY; stops it on exit. Xvfb
 # picks the display itself (-displayfd) and writes its number once it is
 # ready, so two scripts starting at the same moment never share one. The
-# screen is XVFB_SIZE (default 1024x768) with 24 bits a pixel, or XVFB_DEPTH's.
+# screen is XVFB_SIZE (default 1024x768) with 24 bits a pixel, or XVFB_DEPTH's;
+# XVFB_OPTIONS adds options of Xvfb's own (such as -extension MIT-SHM).
 start_xvfb() {
-  local ready n="" depth=${XVFB_DEPTH:-24}
+  local ready n="" depth=${XVFB_DEPTH:-24} options
+  read -ra options <<< "${XVFB_OPTIONS:-}"
   ready=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 "${XVFB_SIZE:-1024x768}x$depth" -nolisten tcp 3> "$ready" > /dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${XVFB_SIZE:-1024x768}x$depth" -nolisten tcp "${options[@]}" 3> "$ready" > /dev/null 2>&1 &
   XVFB_PID=$!
   for _ in $(seq 100); do  # one write of "N\n" once the server is up
     n=$(head -n 1 "$ready")

@@ -482,16 +482,36 @@ void presentFrame() {
   drawList.clear();
 }
 
+// The rectangles' parts that lie on the window's drawing area (its size in
+// pixels, and its framebuffer's): SDL's X11 update clips a rectangle that
+// reaches past an edge wrongly (one left of the window is moved right by its
+// width, one past the right or bottom edge gets a negative size, which ends
+// the game with the X server's BadValue), so none is sent that does.
+std::vector<SDL_Rect> onDrawingArea(const std::vector<SDL_Rect>& rects, SDL_Surface* surface) {
+  SDL_Rect area{0, 0, 0, 0};
+  SDL_GetWindowSizeInPixels(window, &area.w, &area.h);
+  if (surface != nullptr) area.w = std::min(area.w, surface->w), area.h = std::min(area.h, surface->h);
+  std::vector<SDL_Rect> parts;
+  for (const SDL_Rect& rect : rects) {
+    SDL_Rect part;
+    if (SDL_IntersectRect(&rect, &area, &part)) parts.push_back(part);
+  }
+  return parts;
+}
+
 // The drawn rectangles to the window: the whole frame by the renderer's
 // present, a part put by the game itself on X11 (without waiting for the X
-// server), elsewhere by SDL's update of window rectangles. False if the part
-// could not be sent: the next frame is then drawn and sent whole.
+// server), elsewhere by SDL's update of window rectangles; only what lies on
+// the window. False if the part could not be sent: the next frame is then
+// drawn and sent whole.
 bool sendPicture(const std::vector<SDL_Rect>& rects, bool whole) {
   if (whole) {
     SDL_RenderPresent(renderer);
     return true;
   }
   SDL_RenderFlush(renderer);
-  if (putOnX11(shownSurface, rects)) return true;
-  return SDL_UpdateWindowSurfaceRects(window, rects.data(), static_cast<int>(rects.size())) == 0;
+  std::vector<SDL_Rect> parts = onDrawingArea(rects, shownSurface);
+  if (parts.empty()) return true;
+  if (putOnX11(shownSurface, parts)) return true;
+  return SDL_UpdateWindowSurfaceRects(window, parts.data(), static_cast<int>(parts.size())) == 0;
 }
