@@ -46,9 +46,17 @@ bool hasNativeFramebuffer(const std::string& driver) {
   return false;
 }
 
+// The desktop's window can be resized and maximised (the picture is shown
+// at the largest 4:3 size that fits it); the browser's canvas keeps its size.
+#ifdef __EMSCRIPTEN__
+constexpr Uint32 WINDOW_FLAGS = SDL_WINDOW_SHOWN;
+#else
+constexpr Uint32 WINDOW_FLAGS = SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE;
+#endif
+
 static void createWindow() {
   window = SDL_CreateWindow(WINDOW_TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                            WINDOW_W, WINDOW_H, SDL_WINDOW_SHOWN);
+                            WINDOW_W, WINDOW_H, WINDOW_FLAGS);
   if (window == nullptr) fatalSdlError(-2);
   setWindowIcon();
 }

@@ -141,7 +141,10 @@ void ignoreUnusedEventTypes() {
 // between two events. SDL_PushEvent queues even an ignored type; such an
 // event is passed over and does not use up the frame. A controller's event is
 // taken as the key event it stands for; one that stands for none, and every
-// raw joystick event, is passed over the same way.
+// raw joystick event, is passed over the same way. So are the window's own
+// events (noted: the next frame is drawn whole) and the window's keys, F10
+// and F11 (acted on): neither is the battle's, and a key behind them is
+// taken on the frame it would have been without them.
 static bool takeFrameEvent() {
   SDL_PumpEvents();
   updatePads();
@@ -150,7 +153,11 @@ static bool takeFrameEvent() {
   while (SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
     if (SDL_EventState(next.type, SDL_QUERY) == SDL_IGNORE) continue;
     if (isJoystickEvent(next.type) && !padEventAsKey(next)) continue;
-    noteWindowEvent(next);
+    if (next.type == SDL_WINDOWEVENT) {
+      noteWindowEvent(next);
+      continue;
+    }
+    if (takeScreenKey(next)) continue;
     event = next;
     return true;
   }
@@ -159,7 +166,6 @@ static bool takeFrameEvent() {
 
 void handleEvent() {
   if (takeFrameEvent()) {
-    takeWindowKey();  // F10, F11: the window's size; the battle takes them as unused keys
     if (event.type == SDL_QUIT) quitRequested = true;
     bool keyDown = event.type == SDL_KEYDOWN;
     if (phase == PHASE_GAME_OVER) {
