@@ -23,8 +23,6 @@
 
 #include "game.h"
 
-constexpr int PICTURE_W = 800;
-constexpr int PICTURE_H = 600;
 constexpr Uint32 OPAQUE_BLACK = 0xFF000000u;
 
 // The weights of one axis for the output size they were made for.
