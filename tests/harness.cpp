@@ -207,6 +207,13 @@ std::vector<Uint32> composed(SDL_Rect area, const std::vector<Layer>& layers) {
   return pixels;
 }
 
+int differingPixels(const std::vector<Uint32>& a, const std::vector<Uint32>& b) {
+  if (a.size() != b.size()) return -1;
+  int count = 0;
+  for (size_t i = 0; i < a.size(); i++) count += a[i] != b[i];
+  return count;
+}
+
 std::vector<Uint32> redrawnFrame() {
   SDL_Texture* target = SDL_CreateTexture(renderer, SDL_GetWindowPixelFormat(window),
                                           SDL_TEXTUREACCESS_TARGET, 800, 600);

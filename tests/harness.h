@@ -78,6 +78,9 @@ int redPixelsAt(int x, int y);
 // picture the window must show, at whatever size. Leaves the window alone.
 std::vector<Uint32> redrawnFrame();
 
+// The number of places where two pixel lists differ; -1 if their sizes do.
+int differingPixels(const std::vector<Uint32>& a, const std::vector<Uint32>& b);
+
 // The 800 x 600 frame (0xAARRGGBB) as an output of outW x outH must show
 // it: at the largest 4:3 size that fits, centred on black, enlarged
 // nearest-pixel to the next whole multiple and averaged down to that size

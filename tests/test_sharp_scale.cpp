@@ -36,13 +36,6 @@ std::vector<Uint32> gameShown(const std::vector<Uint32>& picture, int w, int h) 
   return shown;
 }
 
-int differing(const std::vector<Uint32>& a, const std::vector<Uint32>& b) {
-  if (a.size() != b.size()) return -1;
-  int count = 0;
-  for (size_t i = 0; i < a.size(); i++) count += a[i] != b[i];
-  return count;
-}
-
 struct Output {
   int w, h;
   SDL_Rect area;  // where the picture stands
@@ -75,7 +68,7 @@ TEST(SharpScale, TheAreaIsTheLargest4By3SizeThatFits) {
 TEST(SharpScale, EqualsTheReferenceAtEverySize) {
   std::vector<Uint32> picture = testPicture();
   for (const Output& o : OUTPUTS) {
-    EXPECT_EQ(differing(gameShown(picture, o.w, o.h), referenceShown(picture, o.w, o.h)), 0)
+    EXPECT_EQ(differingPixels(gameShown(picture, o.w, o.h), referenceShown(picture, o.w, o.h)), 0)
         << o.w << " x " << o.h;
   }
 }

@@ -343,13 +343,6 @@ std::vector<Uint32> inWindowFormat(const std::vector<Uint32>& pixels) {
   return mapped;
 }
 
-int differingPixels(const std::vector<Uint32>& a, const std::vector<Uint32>& b) {
-  if (a.size() != b.size()) return -1;
-  int count = 0;
-  for (size_t i = 0; i < a.size(); i++) count += a[i] != b[i];
-  return count;
-}
-
 // The frames that follow, each checked once sent: what the X server shows
 // of the window is the whole redraw of the frame as the window's size
 // shows it. Returns the frames that differed; `firstWrong` receives the

@@ -16,23 +16,7 @@ fail() {
   failures=$((failures + 1))
 }
 
-wm=
-stop_servers() {
-  [ -n "$wm" ] && kill "$wm" 2>/dev/null && wait "$wm" 2>/dev/null
-  wm=
-  kill "$XVFB_PID" 2>/dev/null
-  wait "$XVFB_PID" 2>/dev/null
-}
-trap stop_servers EXIT
-
-start_openbox() {
-  openbox > /dev/null 2>&1 &
-  wm=$!
-  for _ in $(seq 50); do  # the manager owns the screen once it has set its check window
-    xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q 'window id' && break
-    sleep 0.1
-  done
-}
+trap stop_xvfb_and_wm EXIT
 
 # One run of the test program on a server made as asked: the case, what the
 # server is (for the messages), then Xvfb's size, depth and extra options.
@@ -43,7 +27,7 @@ run_case() {  # case, label, size, depth, window manager (yes/no), Xvfb options.
   [ "$with_wm" = yes ] && start_openbox
   out=$(SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$tests" --gtest_filter="DrawingAreaOnX11.$case" 2>&1)
   status=$?
-  stop_servers
+  stop_xvfb_and_wm
   if [ $status -ne 0 ] || ! echo "$out" | grep -q '^\[  PASSED  \] 1 test'; then
     echo "$out"
     fail "$label"

@@ -12,28 +12,16 @@ tests=${1:?usage: window_screens_xvfb.sh path/to/test_window_x11}
 . "$top/tools/xvfb-lib.sh"
 cd "$top" || exit 1
 failures=0
-wm=
-stop_servers() {
-  [ -n "$wm" ] && kill "$wm" 2>/dev/null && wait "$wm" 2>/dev/null
-  wm=
-  kill "$XVFB_PID" 2>/dev/null
-  wait "$XVFB_PID" 2>/dev/null
-}
-trap stop_servers EXIT
+trap stop_xvfb_and_wm EXIT
 
 CASES='Rates/WindowOnX11.StepsWithF10AndFillsTheScreenWithF11/*:Rates/WindowOnX11.RefitsWhenTheWindowManagerSizesIt/*:Rates/KeysOnX11.*'
 CASE_COUNT=7  # two window cases at 60 and 6, the keys at 60, 13 and 6
 for size in 1920x1080 1366x768 3840x2160; do
   XVFB_SIZE=$size start_xvfb || { echo "FAIL: $size: no Xvfb"; failures=$((failures + 1)); continue; }
-  openbox > /dev/null 2>&1 &
-  wm=$!
-  for _ in $(seq 50); do  # the manager owns the screen once it has set its check window
-    xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q 'window id' && break
-    sleep 0.1
-  done
+  start_openbox
   out=$(SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$tests" --gtest_filter="$CASES" 2>&1)
   status=$?
-  stop_servers
+  stop_xvfb_and_wm
   # Skipped would mean the X server was not used.
   if [ $status -ne 0 ] || ! echo "$out" | grep -q "^\[  PASSED  \] $CASE_COUNT tests"; then
     echo "$out"

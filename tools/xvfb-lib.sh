@@ -31,6 +31,26 @@ start_xvfb() {
   return 1
 }
 
+# Starts openbox on the server and waits (at most 5 s) until it owns the
+# screen, which it shows by setting its check window; its pid in WM_PID.
+start_openbox() {
+  openbox > /dev/null 2>&1 &
+  WM_PID=$!
+  for _ in $(seq 50); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q 'window id' && break
+    sleep 0.1
+  done
+}
+
+# Stops the window manager (if one was started) and the X server, and waits
+# for both, so that the next server starts on a quiet machine.
+stop_xvfb_and_wm() {
+  [ -n "${WM_PID:-}" ] && kill "$WM_PID" 2> /dev/null && wait "$WM_PID" 2> /dev/null
+  WM_PID=
+  kill "$XVFB_PID" 2> /dev/null
+  wait "$XVFB_PID" 2> /dev/null
+}
+
 # Waits until a window with the game's title is mapped.
 wait_for_window() {
   timeout 20 xdotool search --sync --onlyvisible --name "^Kestrune" > /dev/null
