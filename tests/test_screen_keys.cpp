@@ -118,8 +118,13 @@ TEST(ScreenKeysInTheMenu, AnArrowBehindF11IsTakenAtOnce) {
   EXPECT_EQ(menuChoice, CHOICE_ACT);
   EXPECT_EQ(soundsOfLastFrame(), std::vector<std::string>{"menumove"});
   // The fullscreen's own window events came in behind the arrow; the next
-  // arrow, behind them, is taken on the next frame all the same.
-  EXPECT_GT(queuedEvents(), 0);
+  // arrow, behind them, is taken on the next frame all the same. (Built for
+  // Windows, SDL's dummy driver leaves a fullscreen window as it was and
+  // sends none: an exposure stands in for them there.)
+  if (queuedEvents() == 0) {
+    SDL_Event exposed = windowEvent(SDL_WINDOWEVENT_EXPOSED);
+    SDL_PushEvent(&exposed);
+  }
   pushKeyDown(LEFT);
   runFrames(1);
   EXPECT_EQ(menuChoice, CHOICE_FIGHT);
