@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Drawing areas smaller than the picture, the picture's own and just past it,
-# on real X servers: without a window manager (the window sized from outside
-# by xdotool) and with openbox (F11 on a screen of that size), at 24 and 16
-# bits and with MIT-SHM off (SDL then sends with plain image requests). On
-# every frame of a checked battle the X server shows the whole redraw of what
-# fits, and the game plays on (an X error would end it).
+# on real X servers: the window sized from outside by xdotool (without a
+# window manager, and through openbox) and F11 on a screen of that size (with
+# openbox), at 24 and 16 bits and with MIT-SHM off (SDL then sends with plain
+# image requests). On every frame of a checked battle the X server shows the
+# whole redraw of what fits, and the game plays on (an X error would end it).
 set -uo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 tests=${1:?usage: window_areas_xvfb.sh path/to/test_window_x11}
@@ -40,6 +40,7 @@ run_case() {  # case, label, size, depth, window manager (yes/no), Xvfb options.
 run_case WindowSizedFromOutside "sized from outside, 24 bits" 1024x768 24 no
 run_case WindowSizedFromOutside "sized from outside, 16 bits" 1024x768 16 no
 run_case WindowSizedFromOutside "sized from outside, no MIT-SHM" 1024x768 24 no -extension MIT-SHM
+run_case WindowSizedFromOutside "sized by openbox, 24 bits" 1024x768 24 yes
 # F11 on screens of each size (Xvfb's smallest screens are larger than 1 x 1).
 for size in 320x240 480x320 600x450 720x576 780x580 799x599 800x600 801x601; do
   run_case FullscreenOnTheScreen "F11 on $size, 24 bits" "$size" 24 yes
