@@ -44,7 +44,6 @@ static double dueCounter(int64_t n) {
 // (the second would show the first one's work time as its whole frame) but
 // once per call, by measureWholeFrames.
 static void runGameFrame() {
-  wholeFrameDue = false;
   lastCounter = SDL_GetPerformanceCounter();
   runPass();
   framesScheduled++;
