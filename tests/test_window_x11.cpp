@@ -499,8 +499,10 @@ TEST(DrawingAreaOnX11, FullscreenOnTheScreen) {
 }
 
 // What came into SDL's queue, seen as it comes (an event watch): the
-// window events, and the frame on which the first Return press came.
+// window events after F10 or F11 was pressed, and the frame on which the
+// first Return press came.
 struct Arrivals {
+  bool windowKeyCame = false;
   int windowEvents = 0;
   int windowEventsBeforeReturn = -1;
   int64_t returnFrame = -1;
@@ -508,8 +510,10 @@ struct Arrivals {
 Arrivals arrivals;
 
 int noteArrival(void*, SDL_Event* e) {
-  if (e->type == SDL_WINDOWEVENT) arrivals.windowEvents++;
-  if (e->type == SDL_KEYDOWN && e->key.keysym.sym == SDLK_RETURN && arrivals.returnFrame < 0) {
+  SDL_Keycode key = e->type == SDL_KEYDOWN ? e->key.keysym.sym : SDLK_UNKNOWN;
+  if (key == SDLK_F10 || key == SDLK_F11) arrivals.windowKeyCame = true;
+  if (e->type == SDL_WINDOWEVENT && arrivals.windowKeyCame) arrivals.windowEvents++;
+  if (key == SDLK_RETURN && arrivals.returnFrame < 0) {
     arrivals.returnFrame = frameCount;
     arrivals.windowEventsBeforeReturn = arrivals.windowEvents;
   }
@@ -537,12 +541,12 @@ TEST_P(KeysOnX11, ReturnAfterF10OrF11IsTakenOnTheFrameItCame) {
     ASSERT_EQ(phase, PHASE_PLAYER);
     pressKey(ENTER);  // FIGHT's target label
     pressKey(ENTER);  // the attack cursor runs
+    arrivals = Arrivals{};
+    SDL_AddEventWatch(noteArrival, nullptr);
     typeOnX(key);
     SDL_Delay(200);
     runFrames(1);  // takes the key: the window changes
-    arrivals = Arrivals{};
-    SDL_AddEventWatch(noteArrival, nullptr);
-    SDL_Delay(600);  // the X server and the window manager answer
+    SDL_Delay(600);  // the X server and the window manager answer, queued behind it
     typeOnX("Return");
     SDL_Delay(200);
     for (int i = 0; i < 10 && !attackLocked; i++) runFrames(1);

@@ -12,6 +12,5 @@ void runFrame() {
   applyWindowKeys();  // F10 and F11, which the intake passed over
   advanceEnemyTurn();
   drawFrame();
-  noteQueuedWindowEvents();  // those behind the frame's event have it sent whole too
   presentFrame();
 }

@@ -358,6 +358,7 @@ bool sendPicture(const std::vector<SDL_Rect>& rects, bool whole) {
 // frame, a window event, a new framebuffer, a failed send) or the renderer
 // cannot send a part.
 void presentFrame() {
+  noteQueuedWindowEvents();
   bool scaled = beginScaledFrame();
   bool whole = !shownListValid || !rectsSendable;
   if (rectsSendable) {
