@@ -104,6 +104,7 @@ extern "C" {
 double webFrameCount();
 void webHoldFrames(int held);
 void webRunFrames(int n);
+void webSendWholeFrames();
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE double webFrameCount() { return static_cast<double>(frameCount); }
@@ -114,3 +115,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void webRunFrames(int n) {
   for (int i = 0; i < n && !quitRequested; i++) runGameFrame();
   if (quitRequested) endGame();
 }
+
+// For the test's reference: every frame from now on drawn and sent whole,
+// as the canvas took every frame before the game put its parts.
+extern "C" EMSCRIPTEN_KEEPALIVE void webSendWholeFrames() { rectsSendable = false; }
