@@ -21,10 +21,21 @@ constexpr double MOST_SECONDS_PER_CALL = 0.1;
 // still runs its frame instead of none now and two next time.
 constexpr double DUE_EARLY_FRAMES = 0.5;
 
+// While the frames change nothing on the canvas, the next call comes by a
+// timer at the next frame's due time instead of the next animation frame:
+// an animation frame costs the browser's compositor a frame of its own even
+// when nothing is drawn. A frame that sends anything brings the animation
+// frames back (drawing in step with the display), and so does a hidden
+// page (which gets no animation frames, where a timer would still run).
+// A timer due sooner than this many milliseconds would be held to it by the
+// browser anyway (nested timers): the animation frame serves then.
+constexpr double LEAST_TIMER_MS = 4.0;
+
 static uint64_t scheduleStart = 0;    // counter reading of the schedule's frame 0
 static int64_t framesScheduled = 0;   // game frames run since scheduleStart
 static uint64_t lastCallCounter = 0;  // counter reading of the last call that ran frames
 static bool framesHeld = false;       // the browser test runs the frames itself
+static bool timerCalls = false;       // the next call comes by a timer, not an animation frame
 
 static int64_t mostFramesPerCall() {
   return std::max<int64_t>(1, static_cast<int64_t>(std::ceil(targetFps * MOST_SECONDS_PER_CALL)));
@@ -66,6 +77,24 @@ static void endGame() {
   std::exit(0);
 }
 
+EM_JS(int, pageHidden, (), { return document.hidden ? 1 : 0; });
+
+// How the next call comes: by a timer at the next frame's due time (whole
+// milliseconds, rounded up: never before it) while the frames of this call
+// sent nothing, else by the next animation frame. A call that ran no frame
+// keeps the way it came.
+static void chooseNextCall(uint64_t now, int64_t frames, int64_t sentBefore) {
+  if (frames > 0) timerCalls = framesSent == sentBefore;
+  double ms = (dueCounter(framesScheduled) - static_cast<double>(now)) * 1000.0 /
+              static_cast<double>(perfFrequency);
+  bool timer = timerCalls && ms >= LEAST_TIMER_MS && pageHidden() == 0;
+  if (timer) {
+    emscripten_set_main_loop_timing(EM_TIMING_SETTIMEOUT, static_cast<int>(std::ceil(ms)));
+  } else {
+    emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
+  }
+}
+
 static void webAnimationFrame() {
   uint64_t now = SDL_GetPerformanceCounter();
   if (framesHeld) {
@@ -75,6 +104,7 @@ static void webAnimationFrame() {
   }
   int64_t frames = 0;
   int64_t most = mostFramesPerCall();
+  int64_t sentBefore = framesSent;
   while (!quitRequested && frames < most &&
          static_cast<double>(now) >= dueCounter(framesScheduled)) {
     runGameFrame();
@@ -86,6 +116,7 @@ static void webAnimationFrame() {
     scheduleStart = now;  // frames were dropped: the next one is due now
     framesScheduled = 0;
   }
+  chooseNextCall(now, frames, sentBefore);
 }
 
 void runWebLoop() {
