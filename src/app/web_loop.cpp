@@ -21,21 +21,24 @@ constexpr double MOST_SECONDS_PER_CALL = 0.1;
 // still runs its frame instead of none now and two next time.
 constexpr double DUE_EARLY_FRAMES = 0.5;
 
-// While the frames change nothing on the canvas, the next call comes by a
-// timer at the next frame's due time instead of the next animation frame:
-// an animation frame costs the browser's compositor a frame of its own even
-// when nothing is drawn. A frame that sends anything brings the animation
-// frames back (drawing in step with the display), and so does a hidden
-// page (which gets no animation frames, where a timer would still run).
-// A timer due sooner than this many milliseconds would be held to it by the
-// browser anyway (nested timers): the animation frame serves then.
-constexpr double LEAST_TIMER_MS = 4.0;
+// Unless something moves, the next call comes by a timer at the next frame's
+// due time instead of the next animation frame: an animation frame costs the
+// browser's compositor a frame of its own even when nothing is drawn, and
+// one that comes before the next frame is due runs none. Something moves
+// when MOVING_CALLS calls in a row sent anything (the enemy's bob, a pixel
+// on two frames in a row now and then, and the FPS line do not): the
+// animation frames then draw in step with the display. Frames further apart than LONG_FRAME_MS (below 40 a
+// second) always come by the timer: between them every animation frame
+// would run none. A hidden page gets no animation frames (where a timer
+// would still run): it always waits for them.
+constexpr double LONG_FRAME_MS = 25.0;
+constexpr int64_t MOVING_CALLS = 3;
 
 static uint64_t scheduleStart = 0;    // counter reading of the schedule's frame 0
 static int64_t framesScheduled = 0;   // game frames run since scheduleStart
 static uint64_t lastCallCounter = 0;  // counter reading of the last call that ran frames
 static bool framesHeld = false;       // the browser test runs the frames itself
-static bool timerCalls = false;       // the next call comes by a timer, not an animation frame
+static int64_t sendingCalls = 0;      // calls in a row, up to the last that ran frames, that sent anything
 
 static int64_t mostFramesPerCall() {
   return std::max<int64_t>(1, static_cast<int64_t>(std::ceil(targetFps * MOST_SECONDS_PER_CALL)));
@@ -80,16 +83,17 @@ static void endGame() {
 EM_JS(int, pageHidden, (), { return document.hidden ? 1 : 0; });
 
 // How the next call comes: by a timer at the next frame's due time (whole
-// milliseconds, rounded up: never before it) while the frames of this call
-// sent nothing, else by the next animation frame. A call that ran no frame
-// keeps the way it came.
+// milliseconds, rounded up: never before it; at once if it is due already,
+// which the browser may hold to a few milliseconds), or by the next
+// animation frame.
 static void chooseNextCall(uint64_t now, int64_t frames, int64_t sentBefore) {
-  if (frames > 0) timerCalls = framesSent == sentBefore;
+  if (frames > 0) sendingCalls = framesSent != sentBefore ? sendingCalls + 1 : 0;
+  bool moving = sendingCalls >= MOVING_CALLS;
   double ms = (dueCounter(framesScheduled) - static_cast<double>(now)) * 1000.0 /
               static_cast<double>(perfFrequency);
-  bool timer = timerCalls && ms >= LEAST_TIMER_MS && pageHidden() == 0;
+  bool timer = (!moving || frameBudgetMs() > LONG_FRAME_MS) && pageHidden() == 0;
   if (timer) {
-    emscripten_set_main_loop_timing(EM_TIMING_SETTIMEOUT, static_cast<int>(std::ceil(ms)));
+    emscripten_set_main_loop_timing(EM_TIMING_SETTIMEOUT, static_cast<int>(std::ceil(std::max(0.0, ms))));
   } else {
     emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
   }

@@ -437,6 +437,35 @@ async function checkRate(browser, query, target, animationHz) {
   await page.close();
 }
 
+// A screen where little moves (the menu with its text complete: only the
+// enemy's bob and the FPS line change, on one frame in seven at 60) runs its
+// frames at the target rate but asks the browser for few animation frames:
+// the frames that send nothing are called by a timer.
+async function checkSleeps(browser, rate) {
+  const counting = () => {
+    window.animationRequests = 0;
+    const request = window.requestAnimationFrame;
+    window.requestAnimationFrame = (callback) => {
+      window.animationRequests++;
+      return request.call(window, callback);
+    };
+  };
+  const {page, seen} = await openPage(browser, siteUrl + '?fps=' + rate, counting);
+  await page.click('#cover');
+  await sleep(4500);  // the opening turn and the menu's typing
+  const sample = () => page.evaluate(() => [Module._webFrameCount(), window.animationRequests, performance.now()]);
+  const [f0, a0, t0] = await sample();
+  await sleep(RATE_SECONDS * 1000);
+  const [f1, a1, t1] = await sample();
+  const fps = (f1 - f0) / ((t1 - t0) / 1000);
+  const perFrame = (a1 - a0) / (f1 - f0);
+  check(Math.abs(fps - rate) <= rate * RATE_TOLERANCE && perFrame < 0.4,
+        'the menu at ' + rate + ' frames per second holds the rate on few animation frames',
+        fps.toFixed(2) + ' frames a second, ' + perFrame.toFixed(2) + ' animation frames asked for per game frame');
+  check(seen.errors.length === 0, 'no console error (the menu at ' + rate + ')', seen.errors.join(' | '));
+  await page.close();
+}
+
 // A start-up that fails: the page shows the step and the file.
 async function checkFailure(browser, url, what, expected, beforeLoad, consoleLine) {
   const {page, seen} = await openPage(browser, url, beforeLoad);
@@ -485,6 +514,7 @@ async function checkSilent(browser, what, beforeLoad) {
     for (const rate of [30, 59.94, 75, 144, 6]) await checkRate(browser, '?fps=' + rate, rate, null);
     await checkRate(browser, '', 60, 144);
     await checkRate(browser, '?fps=30', 30, 144);
+    for (const rate of [60, 144, 6]) await checkSleeps(browser, rate);
     await checkFailure(browser, serverUrl + 'no-picture/', 'a missing picture shows the failing step and file on the page',
                        ['could not load the picture resources/Sprites/Germany/GermanyR1.png', 'exit code -114514'],
                        null, "Couldn't open resources/Sprites/Germany/GermanyR1.png");
