@@ -128,8 +128,7 @@ async function keys(page, ...names) {
 async function openGame(browser, game) {
   const page = await browser.newPage();
   await page.goto(game.url);
-  await page.waitForFunction(() => document.getElementById('cover-text').textContent.startsWith('Click'),
-                             {timeout: 30000});
+  await page.waitForFunction(() => document.body.dataset.state === 'ready', {timeout: 30000});
   await page.click('#cover');
   const client = await page.target().createCDPSession();
   await client.send('Performance.enable');
