@@ -275,7 +275,8 @@ function tables(version) {
                 '--user-data-dir=' + profile];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   const browser = await puppeteer.launch({executablePath: '/usr/bin/chromium', headless: true, args,
-                                          ignoreDefaultArgs: ['--user-data-dir']});
+                                          ignoreDefaultArgs: ['--user-data-dir'],
+                                          defaultViewport: {width: 1280, height: 900}});
   const version = await browser.version();
   try {
     // The first page of the browser is left open and blank throughout.
