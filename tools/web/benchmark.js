@@ -78,6 +78,10 @@ async function measure(browser, what, seconds, page, client) {
     const {metrics} = await client.send('Performance.getMetrics');
     return metrics.find((m) => m.name === 'ScriptDuration').value;
   };
+  const audio = page ? await page.evaluate(() => {
+    const context = window.Module && Module.SDL2 && Module.SDL2.audioContext;
+    return context ? context.state : 'none';
+  }) : 'none';
   const [f0, s0] = [await frames(), await script()];
   const c0 = cpuNs(pid);
   const t0 = process.hrtime.bigint();
@@ -87,9 +91,9 @@ async function measure(browser, what, seconds, page, client) {
   const [f1, s1] = [await frames(), await script()];
   const wall = Number(t1 - t0) / 1e9;
   const figure = {what, cpu: 100 * (c1 - c0) / 1e9 / wall, fps: (f1 - f0) / wall,
-                  scriptMsPerS: 1000 * (s1 - s0) / wall, load: os.loadavg()[0]};
+                  scriptMsPerS: 1000 * (s1 - s0) / wall, load: os.loadavg()[0], audio};
   figures.push(figure);
-  console.error(what + ': ' + figure.cpu.toFixed(2) + ' %' + (page ? ', ' + figure.fps.toFixed(1) + ' fps' : ''));
+  console.error(what + ': ' + figure.cpu.toFixed(2) + ' %, ' + figure.fps.toFixed(1) + ' fps, audio ' + audio);
 }
 
 // Key traffic in the background until stopped: MERCY's reply confirmed again
@@ -140,11 +144,17 @@ async function closePage(page) {
   await sleep(SETTLE_S);
 }
 
-async function minimalRows(browser) {
+// The minimal page, started, its sound resumed by a click as the game's is.
+async function openMinimal(browser, mode) {
   const page = await browser.newPage();
-  await page.goto(serverUrl + 'minimal/bench_minimal.html');
+  await page.goto(serverUrl + 'minimal/bench_minimal.html' + (mode ? '?mode=' + mode : ''));
   await page.waitForFunction(() => window.minimalRunning === true, {timeout: 30000});
-  await page.focus('#canvas');
+  await page.click('#canvas');
+  return page;
+}
+
+async function minimalRows(browser) {
+  const page = await openMinimal(browser);
   await sleep(SETTLE_S);
   await measure(browser, 'minimal', WINDOW_S, page);
   for (const kind of ['typing', 'steering']) {
@@ -160,9 +170,7 @@ async function floorRows(browser) {
                   ['timer', 'floor: a 60 Hz timer presenting nothing'],
                   ['music', 'limit: the music, no loop']];
   for (const [mode, what] of floors) {
-    const page = await browser.newPage();
-    await page.goto(serverUrl + 'minimal/bench_minimal.html?mode=' + mode);
-    await page.waitForFunction(() => window.minimalRunning === true, {timeout: 30000});
+    const page = await openMinimal(browser, mode);
     await sleep(SETTLE_S);
     await measure(browser, what, WINDOW_S, page);
     await closePage(page);
