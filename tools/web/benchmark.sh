@@ -19,10 +19,9 @@ export NODE_PATH=/usr/share/nodejs  # emscripten's tools, as in build.sh
 bash "$top/tools/web/build.sh" > /dev/null
 bash "$top/tools/install-deps.sh" webtest
 web_tests=$top/tests/web
-if ! cmp -s "$web_tests/package-lock.json" "$web_tests/node_modules/.kestrune-lock"; then
-  (cd "$web_tests" && npm ci --no-audit --no-fund --loglevel=error)
-  cp "$web_tests/package-lock.json" "$web_tests/node_modules/.kestrune-lock"
-fi
+# shellcheck source=tests/web/serve-lib.sh
+. "$web_tests/serve-lib.sh"
+install_puppeteer "$web_tests"
 
 # The minimal program against the libraries the game's build used.
 libs=$(sed -n 's|^SDL2_DIR:PATH=\(.*\)/lib/cmake/SDL2$|\1|p' "$out/cmake/CMakeCache.txt")
@@ -51,15 +50,7 @@ for extra in "$@"; do
   games+=("$label=$label/")
 done
 
-python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$work/www" > "$work/server.log" 2>&1 &
-server=$!
-port=""
-for _ in $(seq 50); do
-  port=$(sed -n 's/.* port \([0-9]*\).*/\1/p' "$work/server.log" | head -n 1)
-  [ -n "$port" ] && break
-  sleep 0.1
-done
-[ -n "$port" ] || { cat "$work/server.log"; exit 1; }
+serve_folder "$work/www" "$work/server.log"
 
 EMCC_VERSION=$(emcc --version | head -n 1) NODE_PATH="$web_tests/node_modules" \
   node "$top/tools/web/benchmark.js" "http://127.0.0.1:$port/" "$out/benchmark-web.md" "${games[@]}"
