@@ -19,6 +19,8 @@
 //   bench_minimal still    presents nothing on each animation frame: the
 //                          animation frames' own cost (the rAF floor)
 //   bench_minimal timer    presents nothing, called by a timer 60 times a second
+//   bench_minimal pixel    puts one pixel into the canvas every animation frame,
+//                          as the game puts its parts (putOnCanvas)
 //   bench_minimal music    no loop at all: the window and the music only (the limit)
 #include <cstring>
 
@@ -41,7 +43,11 @@ static void drawFrame(SDL_Window* shown, SDL_Renderer* software, Frames frames) 
   if (frames == Frames::STILL) return;
   if (frames == Frames::PIXEL) {
     const SDL_Rect pixel{0, MINIMAL_H - 1, 1, 1};
+#ifdef __EMSCRIPTEN__
+    putOnCanvas(SDL_GetWindowSurface(shown), {pixel});  // the game's put of a part
+#else
     SDL_UpdateWindowSurfaceRects(shown, &pixel, 1);
+#endif
     return;
   }
   SDL_SetRenderDrawColor(software, 0, 0, 0, 255);

@@ -4,7 +4,8 @@
 // each screen of the battle, next to the minimal page (tools/bench_minimal.cpp
 // built for the browser: a clear and a present every animation frame) and
 // the floors: the minimal page presenting nothing on the animation frames
-// (the rAF floor) or on a 60 Hz timer, playing only the music with no loop
+// (the rAF floor) or on a 60 Hz timer, putting one pixel on each animation
+// frame the game's way, playing only the music with no loop
 // (the limit), and a blank page. Interleaved rounds; each figure is the
 // share of one core over a window of seconds. It reports and never passes or
 // fails on a figure.
@@ -51,18 +52,28 @@ function processTree(root) {
   return all;
 }
 
-// Nanoseconds on the CPU of every thread of those processes (schedstat).
+// Nanoseconds on the CPU of every thread of those processes (schedstat), by
+// thread.
 function cpuNs(root) {
-  let sum = 0;
+  const threads = {};
   for (const pid of processTree(root)) {
     try {
       for (const task of fs.readdirSync('/proc/' + pid + '/task')) {
-        sum += Number(fs.readFileSync('/proc/' + pid + '/task/' + task + '/schedstat', 'utf8').split(' ')[0]);
+        threads[task] = Number(fs.readFileSync('/proc/' + pid + '/task/' + task + '/schedstat', 'utf8').split(' ')[0]);
       }
     } catch (gone) {
       // ended while being read
     }
   }
+  return threads;
+}
+
+// The CPU time between two readings: of the threads there at the end (one
+// that ended meanwhile, such as a closed page's, is left out; one that began
+// counts whole).
+function cpuBetween(before, after) {
+  let sum = 0;
+  for (const [task, ns] of Object.entries(after)) sum += ns - (before[task] || 0);
   return sum;
 }
 
@@ -90,7 +101,7 @@ async function measure(browser, what, seconds, page, client) {
   const t1 = process.hrtime.bigint();
   const [f1, s1] = [await frames(), await script()];
   const wall = Number(t1 - t0) / 1e9;
-  const figure = {what, cpu: 100 * (c1 - c0) / 1e9 / wall, fps: (f1 - f0) / wall,
+  const figure = {what, cpu: 100 * cpuBetween(c0, c1) / 1e9 / wall, fps: (f1 - f0) / wall,
                   scriptMsPerS: 1000 * (s1 - s0) / wall, load: os.loadavg()[0], audio};
   figures.push(figure);
   console.error(what + ': ' + figure.cpu.toFixed(2) + ' %, ' + figure.fps.toFixed(1) + ' fps, audio ' + audio);
@@ -168,6 +179,7 @@ async function minimalRows(browser) {
 async function floorRows(browser) {
   const floors = [['still', 'floor: the rAF loop presenting nothing'],
                   ['timer', 'floor: a 60 Hz timer presenting nothing'],
+                  ['pixel', 'floor: one pixel put every animation frame'],
                   ['music', 'limit: the music, no loop']];
   for (const [mode, what] of floors) {
     const page = await openMinimal(browser, mode);
@@ -223,7 +235,8 @@ const SCREENS = ['menu, text typing', 'menu, text complete', 'enemy turn, still'
 // frame) and the FPS line (every twentieth).
 const STILL = ['menu, text complete', 'enemy turn, still', 'item grid', 'game over, text complete'];
 const FLOORS = ['floor: the rAF loop presenting nothing', 'floor: a 60 Hz timer presenting nothing',
-                'limit: the music, no loop', 'floor: a blank page'];
+                'floor: one pixel put every animation frame', 'limit: the music, no loop',
+                'floor: a blank page'];
 
 const valuesOf = (what, key) => figures.filter((f) => f.what === what).map((f) => f[key || 'cpu']);
 const median = (values) => {
