@@ -55,6 +55,8 @@ extern int64_t framesSent;       // frames that sent anything to the window
 extern int64_t wholeFramesSent;  // of which whole
 void startPresenting();   // after the renderer is made
 void forgetShownFrame();  // the next frame is drawn whole, as the first
+// The parts of the rectangles on the window's drawing area, none empty.
+std::vector<SDL_Rect> onDrawingArea(const std::vector<SDL_Rect>& rects, SDL_Surface* surface);
 bool sendPicture(const std::vector<SDL_Rect>& rects, bool whole);
 // The browser build: whether the canvas still holds the frame last put
 // (always true elsewhere), and the rectangles of the framebuffer put onto
@@ -64,22 +66,42 @@ bool putOnCanvas(SDL_Surface* surface, const std::vector<SDL_Rect>& rects);
 // The frame's end: what its draw list changed drawn and sent to the window,
 // or the whole frame when the window's pixels may be lost or stale.
 void presentFrame();
-// The window's size: F10 cycles the window 1x, 2x, 3x, F11 toggles desktop
-// fullscreen; the picture is enlarged by the largest whole multiple that
-// fits, centred on black.
-extern int windowScale;          // the windowed multiple: 1, 2 or 3
+// The window's size: resizable and maximisable; F10 steps it through the
+// sizes that fit the desktop, F11 toggles desktop fullscreen; the picture is
+// shown at the largest 4:3 size that fits, centred on black (sharp_scale.cpp).
 extern bool fullscreenShown;
-extern SDL_Texture* scaledPicture;  // the picture drawn when the window is larger
-extern SDL_Point shownOutput;    // the window's size in pixels at the last frame
-void forgetWindowScale();        // at shutdown: 1x, windowed, no picture
-int nextWindowScale(int scale, int roomW, int roomH);
-void cycleWindowScale();  // F10: the next multiple, or 1; nothing in fullscreen
+extern SDL_Rect windowedPlace;      // where the window stood before F11
+extern SDL_Texture* scaledPicture;  // the picture drawn when the window is another size
+extern SDL_Point shownOutput;       // the window's size in pixels at the last frame
+extern std::vector<Uint32> picturePixels;  // the picture's pixels the sharp scaling reads (ARGB)
+extern std::vector<Uint32> sharpPixels;    // scratch: a rectangle scaled sharply (ARGB)
+void forgetWindowScale();  // at shutdown: windowed, no picture
+// F10's windowed sizes for a drawing area of `room`: 1x, then 1.5x, 2x and
+// 3x where they fit, then the largest 4:3 size that fits if larger.
+std::vector<SDL_Point> windowSteps(SDL_Point room);
+// The first step wider than the window, else 1x.
+SDL_Point nextWindowSize(SDL_Point current, SDL_Point room);
+SDL_Point windowRoom();   // the desktop's usable area less the window's frame
+void cycleWindowScale();  // F10: the next step; nothing in fullscreen
 void toggleFullscreen();  // F11
-void takeWindowKey();
-int pictureScaleIn(SDL_Point output);
-SDL_Rect scaledRect(const SDL_Rect& rect, SDL_Point output);
+// F10 and F11 as the frame's intake passed them over (windowKeysPressed),
+// acted on in order; the list is emptied.
+void applyWindowKeys();
 bool beginScaledFrame();
 std::vector<SDL_Rect> copyScaledPicture(const std::vector<SDL_Rect>& rects, bool whole);
+
+// Sharp scaling (sharp_scale.cpp). `area` is where the picture stands on the
+// output: whole multiples exact, other sizes by the formula written there.
+SDL_Rect pictureAreaIn(SDL_Point output);  // the largest 4:3 size that fits, centred
+int wholeMultipleOf(const SDL_Rect& area);  // k when the area is k x the picture, else 0
+// The output pixels (within `area`) that a rectangle of the picture has a weight in.
+SDL_Rect scaledPart(const SDL_Rect& part, const SDL_Rect& area);
+// The picture pixels an output rectangle (within `area`) is made from.
+SDL_Rect pictureUnder(const SDL_Rect& out, const SDL_Rect& area);
+// Output rectangle `out` of the 800 x 600 ARGB picture shown at `area`, into
+// `pixels` (ARGB, `pitch` pixels a row); it reads pictureUnder(out, area).
+void scaleSharp(const Uint32* picture, const SDL_Rect& area, const SDL_Rect& out, Uint32* pixels,
+                int pitch);
 
 // Parts of the window put to an X server by the game itself (x11_put.cpp):
 // false where they cannot be (not X11, another pixel layout), and SDL sends them.
@@ -97,8 +119,12 @@ void ignoreUnusedEventTypes();  // right after SDL_Init
 // The frame's one event into `event`, after one pump of the system's events
 // and of the pads; false when none waits.
 bool takeFrameEvent();
+// F10 and F11 pressed (not key repeats) that takeFrameEvent passed over on
+// its way to the frame's event: the window's keys, for the screen.
+extern std::vector<SDL_Keycode> windowKeysPressed;
 void noteWindowEvent(const SDL_Event& e);  // a window event: the next frame is sent whole
 void noteQueuedWindowEvents();
+bool quitPending();  // a quit (SIGTERM, SIGINT, the close button) waits in SDL's queue
 
 // Game controllers (gamepad.cpp): d-pad and left stick = the arrows, A and
 // Start = Enter, B = X, Back = Escape. A controller is opened when SDL
@@ -110,6 +136,10 @@ struct Pad {
 };
 extern std::map<SDL_JoystickID, Pad> pads;  // the open controllers by instance id
 bool isJoystickEvent(Uint32 type);  // raw joystick and controller events
+// A direction stays held while any device holds it: true for an arrow's
+// key-up (a pad's or the keyboard's) while the keyboard or an open pad still
+// holds that arrow; the frame passes it over.
+bool releasesArrowStillHeld(const SDL_Event& e);
 // Turns a controller event into the key event it stands for, in place; false
 // for one that stands for none (a device plugged in or out, a raw joystick
 // event, an unmapped button or axis, stick motion that crosses no threshold).
@@ -143,6 +173,10 @@ void runWebLoop();  // web_loop.cpp, the browser build only: the browser calls t
 extern bool audioDeviceOpen;  // false: no device at all, the music and sounds are not loaded
 void initGame();
 void shutdownGame();
+// A quit that came during start-up (SIGTERM or Ctrl+C while a file loads)
+// ends it between two files: what was opened is shut down, and the exit is
+// 0, as after a quit in the battle.
+void endStartupOnQuit();
 
 // The window's class and icon (window_icon.cpp).
 void setWindowClass();  // before SDL_Init
@@ -153,11 +187,14 @@ void setWindowIcon();   // logs and goes on when the icon cannot be loaded
 // folder, the installed data folder relative to the executable's folder.
 std::vector<std::filesystem::path> dataFolderCandidates(const std::filesystem::path& workingDir,
                                                         const std::filesystem::path& exeDir);
-// The first candidate that holds a resources/ folder; empty if none does.
+// The first candidate whose resources/ holds the game's files (the font's
+// licence, resources/Sprites/UI/Fonts/OFL.txt); empty if none does.
 std::filesystem::path chooseDataFolder(const std::filesystem::path& workingDir,
                                        const std::filesystem::path& exeDir);
-// Moves into the chosen folder; if there is none, says on standard error
-// where it looked and stays, so that start-up fails at its first file.
+// Moves into the chosen folder and logs it (nothing when it is the working
+// directory), with a line for each resources/ passed over; if there is none,
+// says on standard error where it looked and stays, so that start-up fails
+// at its first file.
 void enterDataFolder();
 
 // ---------------------------------------------------------------------------
@@ -188,6 +225,13 @@ SDL_RWops* openRegularFile(const std::string& path);
 // The same for an asset start-up needs: instead of null, the end of start-up
 // with the code and "could not <step> <path>".
 SDL_RWops* openAssetFile(const std::string& path, int code, const char* step);
+// The same for a file a decoder reads: a file larger than largestBytes ends
+// start-up ("File too large"), and the stream stops a decoder that reads
+// more than about twice the file, setting assetReadStopped.
+SDL_RWops* openBoundedAssetFile(const std::string& path, int code, const char* step,
+                                Sint64 largestBytes);
+void endReadBound(SDL_RWops* stream);  // the decoder has loaded: it may read on as it plays
+extern bool assetReadStopped;  // the last bounded stream opened stopped its decoder
 
 SDL_Texture* loadImageTexture(std::string path);
 SDL_Texture* loadRecolouredTexture(std::string path, SDL_Color colour);
@@ -196,11 +240,16 @@ SDL_Texture* loadRecolouredTexture(std::string path, SDL_Color colour);
 SDL_Texture* makeTextTexture(std::string text, TTF_Font* font, SDL_Color colour, int wrapWidth = 0);
 void remakeTextTexture(SDL_Texture*& texture, const std::string& text, TTF_Font* font,
                        SDL_Color colour, int wrapWidth);
-// The start-up asset table, loaded in the order of start-up.
-void loadMusicTracks();     // exits with -8
-void loadSoundEffects();    // exits with -9
-void openFonts();           // exits with -5
-void makeStartupTextures(); // the 38 textures: 21 images, 2 recoloured, 15 labels
+// The start-up asset table, loaded one file at a time in the order of
+// start-up (initGame looks for a quit between two files).
+constexpr int MUSIC_TRACK_COUNT = 2;
+constexpr int SOUND_EFFECT_COUNT = 4;
+constexpr int STARTUP_PICTURE_COUNT = 23;  // 21 images, then 2 recoloured
+void loadMusicTrack(int index);      // exits with -8
+void loadSoundEffect(int index);     // exits with -9
+void openFonts();                    // exits with -5
+void makeStartupPicture(int index);  // exits with -114514 or -114515
+void makeStartupLabels();            // the 15 labels, once the font is open
 
 // Small helpers every drawing routine uses.
 void drawNatural(const std::string& key, int x, int y);  // writes queryW and queryH
