@@ -52,7 +52,7 @@ done
 
 serve_folder "$work/www" "$work/server.log"
 
-EMCC_VERSION=$(emcc --version | head -n 1) NODE_PATH="$web_tests/node_modules" \
+EMCC_VERSION="emscripten $(emcc --version | sed -n '1s/.* \([0-9][0-9.]*\) .*/\1/p')" NODE_PATH="$web_tests/node_modules" \
   node "$top/tools/web/benchmark.js" "http://127.0.0.1:$port/" "$out/benchmark-web.md" "${games[@]}"
 cat "$out/benchmark-web.md"
 echo "written to $out/benchmark-web.md"
