@@ -115,11 +115,19 @@ async function checkFullscreen(browser) {
   const viewport = {width: 1920, height: 1400};
   const {page} = await openPage(browser, siteUrl, {viewport});
   await page.evaluate(() => document.documentElement.requestFullscreen());
+  // The page refits on the fullscreen change and on the resize that follows
+  // it, in either order: the size is read once it is what it should be (or
+  // after the wait, to be reported).
+  const canvasWidthIs = (width) => page.waitForFunction(
+      (w) => document.querySelector('#canvas').getBoundingClientRect().width === w, {timeout: 5000}, width)
+      .catch(() => {});
   await page.waitForFunction(() => document.fullscreenElement !== null, {timeout: 5000}).catch(() => {});
+  await canvasWidthIs(2 * W);
   const full = await box(page, '#canvas');
   const rendering = await page.$eval('#canvas', (e) => getComputedStyle(e).imageRendering);
   await page.evaluate(() => document.exitFullscreen());
   await page.waitForFunction(() => document.fullscreenElement === null, {timeout: 5000}).catch(() => {});
+  await canvasWidthIs(W);
   const tab = await box(page, '#canvas');
   check(full.w === 2 * W && full.h === 2 * H && rendering === 'pixelated' && inside(full, viewport.width, viewport.height) &&
         tab.w === W && tab.h === H,
