@@ -38,6 +38,9 @@ extern bool audioDeviceOpen;  // false: no device at all, the music and sounds a
 [[noreturn]] void fatalSdlError(int code);
 // fatalSdlError's output, then "kestrune: could not <step> <path>" on stderr.
 [[noreturn]] void fatalFileError(int code, const char* step, const std::string& path);
+// Both also show their text in a message box on Windows when the game was
+// double-clicked (its console is its own); elsewhere nothing (error_box.cpp).
+void showStartupErrorBox(const std::string& text);
 bool hasNativeFramebuffer(const std::string& driver);  // a video driver's name
 // The window and its software renderer: exits with -2 when the window cannot
 // be made, with -3 (nothing printed) when no renderer can.

@@ -30,10 +30,11 @@ package=("${build[@]}" dpkg-dev file)
 # The Windows cross-build (tools/windows): mingw-w64's posix compilers, the
 # source packages' tools, Wine, and for its smoke run unzip, the X tools, a C
 # compiler with Xlib for the window-closing helper and wrestool (icoutils),
-# which reads the exe's icon and version resource.
+# which reads the exe's icon, version resource and manifest; the installer
+# is made by makensis (nsis, with its 64-bit Unicode stubs).
 windows=(cmake ninja-build dpkg-dev zip unzip g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
          mingw-w64-x86-64-dev binutils-mingw-w64-x86-64 wine wine64 xvfb x11-utils xdotool
-         imagemagick gcc libx11-dev icoutils)
+         imagemagick gcc libx11-dev icoutils nsis)
 # The web build (tools/web): Debian's emscripten, the source packages' tools;
 # zlib is built by its own configure script and make. The browser test
 # drives Debian's chromium; npm fetches its driver (a node of another

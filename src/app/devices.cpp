@@ -19,7 +19,10 @@ constexpr int WINDOW_H = 600;
 
 // SDL's error text on standard output, as SDL words it, then the exit code.
 void fatalSdlError(int code) {
-  std::printf("%s", SDL_GetError());
+  std::string text = SDL_GetError();
+  std::printf("%s", text.c_str());
+  std::fflush(stdout);
+  showStartupErrorBox(text);
   std::exit(code);
 }
 
@@ -28,9 +31,12 @@ void fatalSdlError(int code) {
 // (a damaged sound gives "Missing data chunk in WAVE file"), so that a
 // player knows what to restore.
 void fatalFileError(int code, const char* step, const std::string& path) {
-  std::printf("%s", SDL_GetError());
+  std::string text = SDL_GetError();
+  std::printf("%s", text.c_str());
   std::fflush(stdout);
-  std::fprintf(stderr, "kestrune: could not %s %s\n", step, path.c_str());
+  std::string line = std::string("kestrune: could not ") + step + " " + path;
+  std::fprintf(stderr, "%s\n", line.c_str());
+  showStartupErrorBox(text + "\n\n" + line);
   std::exit(code);
 }
 
