@@ -71,6 +71,16 @@ check "$([[ "$header" == *"\"$date\""* ]]; echo $?)" "the manual page's header c
 tail -n 1 "$work/man.txt" | grep -qF "$date"
 check $? "man shows the release date at the foot of the page"
 
+# The README explains the version's three spellings, each as the build makes it.
+package_version=$(cat "$build/package-version.txt")
+file_version=$(cat "$build/file-version.txt")
+for spelling in "$package_version" "$file_version" "${package_version#*~} ${package_version%%~*}"; do
+  grep -qF "$spelling" "$work/readme.flat"
+  check $? "the README spells the version \"$spelling\""
+done
+grep -qF "three spellings" "$work/readme.flat"
+check $? "the README says why the version has three spellings"
+
 # The metainfo counts the items the inventory holds, the soup among them.
 count=$(sed -n 's/^const Item ITEMS\[\([0-9]*\)\].*/\1/p' "$top/src/battle/items.cpp")
 words=(zero one two three four five six seven eight nine ten)

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Zips one Windows build: kestrune.exe, the DLLs it imports (followed from
 # DLL to DLL, taken from the library prefix or the compiler's runtime; the
-# system's own DLLs are not shipped), resources/, the licence texts and the
-# player's README.txt, in one top folder named after the zip.
+# system's own DLLs are not shipped), resources/, the licence texts, the
+# player's README.txt and NEWS.txt, in one top folder named after the zip.
 # usage: package.sh KESTRUNE_EXE LIBRARY_PREFIX ZIP
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
@@ -48,6 +48,7 @@ version=${name#kestrune-}
 version=${version%%-win64*}
 sed -e "s/@VERSION@/$version/" -e "s/@FOLDER@/$name/" -e 's/$/\r/' \
   "$top/packaging/windows/README.txt" > "$folder/README.txt"
+sed -e 's/$/\r/' "$top/NEWS" > "$folder/NEWS.txt"
 cp -r "$prefix/licenses/." "$folder/licenses/"
 cp "$top/resources/Sprites/UI/Fonts/OFL.txt" "$folder/licenses/font-OFL.txt"
 # The compiler's runtime (libstdc++, libgcc, winpthreads and the start-up
