@@ -133,8 +133,9 @@ check_tree() {
       fail "$what: no ${size}x${size} PNG at $icon"
   done
   local metainfo=$share/metainfo/$APP_ID.metainfo.xml
-  appstreamcli validate --pedantic --no-net "$metainfo" > "$tmp/validate" 2>&1 &&
-    [ "$(cat "$tmp/validate")" = "✔ Validation was successful." ] ||
+  appstreamcli validate --pedantic --no-net "$metainfo" > "$tmp/validate" 2>&1
+  # (a failed run says more than the success line)
+  [ "$(cat "$tmp/validate")" = "✔ Validation was successful." ] ||
     fail "$what: appstreamcli validate --pedantic: $(cat "$tmp/validate")"
   local tag
   for tag in '<control>gamepad</control>' 'type="development"' '<lang>zh_CN</lang>' \
