@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing for a task: play, test,
-# bench, package, windows, web (the web build) or webtest (its browser test).
+# bench, package, windows, web (the web build), webtest (its browser test),
+# fresh (the fresh-root check) or reproducible (the reproducibility check).
 # Each list is complete on a minimal Debian 12 (debootstrap's minbase with
 # git, sudo and ca-certificates): tools/fresh-root.sh tries play, test and
 # package there.
@@ -41,6 +42,10 @@ windows=(cmake ninja-build dpkg-dev zip unzip g++-mingw-w64-x86-64-posix gcc-min
 # origin that brings its own npm is taken as it is, see below).
 web=(emscripten cmake ninja-build make dpkg-dev zip)
 webtest=("${web[@]}" chromium python3 npm)
+# The reproducibility check (tools/reproducible.sh): every artifact's build,
+# the clock moved on (faketime), a locale made for the second build
+# (localedef of locales), and the archives' listings (unzip's zipinfo).
+reproducible=("${package[@]}" "${windows[@]}" "${web[@]}" faketime locales unzip)
 # The fresh-root check (tools/fresh-root.sh): the minimal root, git for the
 # clone it hands the root, an X server outside the root and its tools.
 fresh=(mmdebstrap git xvfb x11-utils xdotool)
@@ -54,7 +59,8 @@ case "${1:-}" in
   web) wanted=("${web[@]}") ;;
   webtest) wanted=("${webtest[@]}") ;;
   fresh) wanted=("${fresh[@]}") ;;
-  *) echo "usage: $0 play|test|bench|package|windows|web|webtest|fresh" >&2; exit 2 ;;
+  reproducible) wanted=("${reproducible[@]}") ;;
+  *) echo "usage: $0 play|test|bench|package|windows|web|webtest|fresh|reproducible" >&2; exit 2 ;;
 esac
 
 missing=()

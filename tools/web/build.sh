@@ -73,7 +73,9 @@ mkdir -p "$site"
 cp "$here/index.html" "$out/cmake/kestrune.js" "$out/cmake/kestrune.wasm" "$out/cmake/kestrune.data" "$site/"
 cp -r "$libs/licenses" "$site/licenses"
 cp "$top/LICENSE" "$site/licenses/kestrune-LICENSE.txt"
-(cd "$out" && zip -qr "kestrune-$version-web.zip" "$(basename "$site")")
+# (the same bytes from every build: tools/zip-folder.sh)
+SOURCE_DATE_EPOCH=$(cat "$out/cmake/source-date-epoch.txt") \
+  bash "$top/tools/zip-folder.sh" "$out" "$(basename "$site")" "$out/kestrune-$version-web.zip"
 # The folder to serve: the page's files at the top of build-web/.
 for file in "$site"/*; do
   rm -rf "${out:?}/${file##*/}"

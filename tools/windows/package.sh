@@ -58,7 +58,6 @@ for package in gcc-mingw-w64-base mingw-w64-x86-64-dev; do
   cp "/usr/share/doc/$package/copyright" "$folder/licenses/$package/debian-copyright.txt"
 done
 
-rm -f "$zip"
-(cd "$work" && zip -qr -9 "$zip" "$name")
+bash "$top/tools/zip-folder.sh" "$work" "$name" "$zip"
 dlls="${!shipped[*]}"
 echo "$(basename "$zip"): $(du -k "$zip" | cut -f1) KB; DLLs shipped: ${dlls:-none}"

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Zips one folder so that the same files give the same bytes from any
+# build: the entries in one order under any locale, every file and folder
+# with the release's time (SOURCE_DATE_EPOCH; zip stores local time, so it
+# is written in UTC), the same modes under any umask (folders 755, files
+# 644), and none of zip's extra fields (owner, exact times).
+# usage: zip-folder.sh PARENT NAME ZIP   (zips PARENT/NAME as NAME/...)
+set -euo pipefail
+parent=$1 name=$2 zip=$(realpath -m "$3")
+: "${SOURCE_DATE_EPOCH:?the release time (the build's source-date-epoch.txt)}"
+cd "$parent"
+find "$name" -type d -exec chmod 755 {} +
+find "$name" -type f -exec chmod 644 {} +
+find "$name" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
+rm -f "$zip"
+find "$name" | LC_ALL=C sort | TZ=UTC zip -q -X -9 "$zip" -@
