@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Every artifact built twice, from two copies of the sources, and compared
-# byte for byte: the .deb (tools/package-deb.sh), both Windows zips and the
-# installer (tools/windows/build.sh) and the web zip (tools/web/build.sh).
+# The release folder (tools/release.sh) built twice, from two copies of the
+# sources, and every file in it compared byte for byte: the source tarball,
+# the .deb (tools/package-deb.sh), both Windows zips and the installer
+# (tools/windows/build.sh), the web zip (tools/web/build.sh) and the sums.
 # The two builds differ in everything a build should not depend on:
 #   first:  <tmp>/a/kestrune,          TZ=UTC,               LC_ALL=C.UTF-8,    umask 022, the real time
 #   second: <tmp>/b/elsewhere/source,  TZ=Pacific/Kiritimati (UTC+14), LC_ALL=zh_CN.UTF-8, umask 077,
@@ -23,34 +24,34 @@ mkdir -p "$work/locales"
 localedef -i zh_CN -f UTF-8 "$work/locales/zh_CN.UTF-8" 2> /dev/null ||
   { echo "cannot make the zh_CN.UTF-8 locale" >&2; exit 1; }
 
-# The tracked files as they are in the working tree: the sources, the
-# generated assets and the build scripts.
+# The tracked files as they are in the working tree (the sources, the
+# generated assets, the build scripts), in a git checkout of their own, so
+# that tools/release.sh finds the same tracked files there.
 copy_sources() {
   mkdir -p "$1"
   (cd "$top" && git ls-files -z | tar --null -T - -cf -) | tar -xf - -C "$1"
+  (cd "$1" && git init -q && git add -A)
 }
-# Builds the four artifacts in a copy; each build's log goes to its folder.
-build_all() {  # folder
-  local folder=$1 status=0
-  (cd "$folder" && bash tools/package-deb.sh > deb.log 2>&1) || { tail -n 30 "$folder/deb.log"; status=1; }
-  (cd "$folder" && bash tools/windows/build.sh > windows.log 2>&1) || { tail -n 30 "$folder/windows.log"; status=1; }
-  (cd "$folder" && bash tools/web/build.sh > web.log 2>&1) || { tail -n 30 "$folder/web.log"; status=1; }
-  return "$status"
+# The release folder of a copy (tools/release.sh: every artifact, the
+# source tarball and the sums), its log in the copy.
+build_all() {  # folder, the command that runs the script (env VAR=VALUE..., faketime...)
+  local folder=$1
+  shift
+  (cd "$folder" && "$@" bash tools/release.sh > release.log 2>&1) || { tail -n 30 "$folder/release.log"; return 1; }
 }
-artifacts() {  # folder: the artifacts' paths below it
-  (cd "$1" && ls build-deb/kestrune_*.deb build-windows/kestrune-*.zip build-windows/kestrune-*-setup.exe \
-     build-web/kestrune-*-web.zip 2> /dev/null)
+artifacts() {  # folder: the release's files, below it
+  (cd "$1" && find build-release -mindepth 2 -maxdepth 2 -path 'build-release/kestrune-*' -type f | LC_ALL=C sort)
 }
 
 a=$work/a/kestrune b=$work/b/elsewhere/source
 copy_sources "$a"
 copy_sources "$b"
 echo "== First build: $a (TZ=UTC, C.UTF-8, umask 022)"
-(umask 022 && export TZ=UTC LC_ALL=C.UTF-8 && build_all "$a") || exit 1
+(umask 022 && build_all "$a" env TZ=UTC LC_ALL=C.UTF-8) || exit 1
 echo "   ($((SECONDS - started)) s)"
 echo "== Second build: $b (TZ=Pacific/Kiritimati, zh_CN.UTF-8, umask 077, 300 days later)"
-(umask 077 && export TZ=Pacific/Kiritimati LOCPATH=$work/locales LC_ALL=zh_CN.UTF-8 &&
-  faketime -f +300d bash -c "$(declare -f build_all); build_all '$b'") || exit 1
+(umask 077 &&
+  build_all "$b" faketime -f +300d env TZ=Pacific/Kiritimati LOCPATH="$work/locales" LC_ALL=zh_CN.UTF-8) || exit 1
 echo "   ($((SECONDS - started)) s)"
 
 # The members of an archive that differ, one line each: a listing line
@@ -58,6 +59,9 @@ echo "   ($((SECONDS - started)) s)"
 unpack() {  # archive, folder: its members unpacked, and its listing in folder.list
   mkdir -p "$2"
   case "$1" in
+    *.tar.gz)
+      tar -tvzf "$1" --full-time > "$2.list"
+      tar -xzf "$1" -C "$2" ;;
     *.deb)
       dpkg-deb --ctrl-tarfile "$1" | tar -tv --full-time > "$2.list"
       dpkg-deb --fsys-tarfile "$1" | tar -tv --full-time >> "$2.list"
@@ -89,12 +93,14 @@ for artifact in $(artifacts "$a"); do
   else
     echo "FAIL: $artifact differs:"
     case "$artifact" in
-      *.deb | *.zip) differing_members "$a/$artifact" "$b/$artifact" | head -n 20 ;;
+      *.deb | *.zip | *.tar.gz) differing_members "$a/$artifact" "$b/$artifact" | head -n 20 ;;
+      *SHA256SUMS) diff "$a/$artifact" "$b/$artifact" | sed -n 's/^[<>] /  /p' ;;
       *) cmp "$a/$artifact" "$b/$artifact" | head -n 1 ;;  # the installer: makensis's compressed data
     esac
     failures=$((failures + 1))
   fi
 done
-[ "$passes" -ge 5 ] || { echo "FAIL: $passes artifacts compared, not the five"; failures=$((failures + 1)); }
+# the tarball, the .deb, two zips, the installer, the web zip and the sums
+[ $((passes + failures)) -eq 7 ] || { echo "FAIL: $((passes + failures)) files compared, not 7"; failures=$((failures + 1)); }
 echo "$passes identical, $failures differing ($((SECONDS - started)) s)"
 [ "$failures" -eq 0 ]

@@ -7,7 +7,7 @@
 # usage: zip-folder.sh PARENT NAME ZIP   (zips PARENT/NAME as NAME/...)
 set -euo pipefail
 parent=$1 name=$2 zip=$(realpath -m "$3")
-: "${SOURCE_DATE_EPOCH:?the release time (the build's source-date-epoch.txt)}"
+: "${SOURCE_DATE_EPOCH:?the release time: source-date-epoch.txt of a build folder}"
 cd "$parent"
 find "$name" -type d -exec chmod 755 {} +
 find "$name" -type f -exec chmod 644 {} +
