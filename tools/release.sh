@@ -38,8 +38,8 @@ rm -rf "$out"
 mkdir -p "$out"
 echo "== kestrune-$version.tar.gz"
 git ls-files -z | LC_ALL=C sort -z |
-  tar --null -T - --no-recursion --transform "s,^,kestrune-$version/," --format=gnu \
-    --mtime="@$SOURCE_DATE_EPOCH" --owner=0 --group=0 --numeric-owner --mode=a+rX,u+w,go-w -cf - |
+  tar --no-recursion --null --transform "s,^,kestrune-$version/," --format=gnu \
+    --mtime="@$SOURCE_DATE_EPOCH" --owner=0 --group=0 --numeric-owner --mode=a+rX,u+w,go-w -cf - -T - |
   gzip -9n > "$out/kestrune-$version.tar.gz"
 cp build-deb/kestrune_*.deb build-windows/kestrune-"$version"-win64*.zip \
    build-windows/kestrune-"$version"-win64-setup.exe build-web/kestrune-"$version"-web.zip "$out/"
