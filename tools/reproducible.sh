@@ -50,8 +50,12 @@ echo "== First build: $a (TZ=UTC, C.UTF-8, umask 022)"
 (umask 022 && build_all "$a" env TZ=UTC LC_ALL=C.UTF-8) || exit 1
 echo "   ($((SECONDS - started)) s)"
 echo "== Second build: $b (TZ=Pacific/Kiritimati, zh_CN.UTF-8, umask 077, 300 days later)"
+# (libfaketime would by default also show every file's time moved on by the
+# 300 days, which a later clock does not do: NO_FAKE_STAT keeps the files'
+# own times)
 (umask 077 &&
-  build_all "$b" faketime -f +300d env TZ=Pacific/Kiritimati LOCPATH="$work/locales" LC_ALL=zh_CN.UTF-8) || exit 1
+  build_all "$b" env NO_FAKE_STAT=1 faketime -f +300d \
+    env TZ=Pacific/Kiritimati LOCPATH="$work/locales" LC_ALL=zh_CN.UTF-8) || exit 1
 echo "   ($((SECONDS - started)) s)"
 
 # The members of an archive that differ, one line each: a listing line

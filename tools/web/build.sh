@@ -71,6 +71,12 @@ site=$out/kestrune-$version-web
 rm -rf "$site" "$out"/*.zip
 mkdir -p "$site"
 cp "$here/index.html" "$out/cmake/kestrune.js" "$out/cmake/kestrune.wasm" "$out/cmake/kestrune.data" "$site/"
+# emscripten's packager names the data package with a random UUID (for a
+# cache the page does not use): one made from the data's own sum gives the
+# same kestrune.js from every build.
+uuid=$(sha256sum < "$site/kestrune.data" | sed -E 's/^(.{8})(.{4})(.{4})(.{4})(.{12}).*/\1-\2-\3-\4-\5/')
+sed -i -E "s/\"package_uuid\":\"[0-9a-f-]{36}\"/\"package_uuid\":\"$uuid\"/" "$site/kestrune.js"
+grep -qF "\"package_uuid\":\"$uuid\"" "$site/kestrune.js" || { echo "no data package UUID in kestrune.js" >&2; exit 1; }
 cp -r "$libs/licenses" "$site/licenses"
 cp "$top/LICENSE" "$site/licenses/kestrune-LICENSE.txt"
 # (the same bytes from every build: tools/zip-folder.sh)
