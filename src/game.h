@@ -31,20 +31,93 @@ extern int64_t frameCount;      // passes completed; constant during one frame; 
 extern bool quitRequested;      // ends the frame loop at the top of the next pass
 extern bool wholeFrameDue;      // a timed pass's whole-frame time is still to be taken
 
-// Devices and fatal exits (devices.cpp).
-extern SDL_Window* window;
-extern SDL_Renderer* renderer;
-extern bool audioDeviceOpen;  // false: no device at all, the music and sounds are not loaded
+// Fatal exits (fatal.cpp): they call nothing of the game's, every file may call them.
+// On Windows, double-clicked (the console is the game's own), both also show
+// their text in a message box and exit once it is closed.
 [[noreturn]] void fatalSdlError(int code);
 // fatalSdlError's output, then "kestrune: could not <step> <path>" on stderr.
 [[noreturn]] void fatalFileError(int code, const char* step, const std::string& path);
-// Both also show their text in a message box on Windows when the game was
-// double-clicked (its console is its own); elsewhere nothing (error_box.cpp).
-void showStartupErrorBox(const std::string& text);
+
+// The battle's picture, always drawn at this size; the window shows it at a
+// whole multiple.
+constexpr int PICTURE_W = 800;
+constexpr int PICTURE_H = 600;
+
+// The screen (screen.cpp): the window and its renderer, the frame's way to
+// the window's pixels, the window's size.
+extern SDL_Window* window;
+extern SDL_Renderer* renderer;
 bool hasNativeFramebuffer(const std::string& driver);  // a video driver's name
 // The window and its software renderer: exits with -2 when the window cannot
 // be made, with -3 (nothing printed) when no renderer can.
 void openWindowAndRenderer();
+extern bool shownListValid;     // false: the next frame is drawn and sent whole
+extern SDL_Surface* shownSurface;  // the window framebuffer the last frame went to
+extern bool rectsSendable;      // the renderer can draw and send a part of the window
+extern int64_t framesSent;       // frames that sent anything to the window
+extern int64_t wholeFramesSent;  // of which whole
+void startPresenting();   // after the renderer is made
+void forgetShownFrame();  // the next frame is drawn whole, as the first
+bool sendPicture(const std::vector<SDL_Rect>& rects, bool whole);
+// The frame's end: what its draw list changed drawn and sent to the window,
+// or the whole frame when the window's pixels may be lost or stale.
+void presentFrame();
+// The window's size: F10 cycles the window 1x, 2x, 3x, F11 toggles desktop
+// fullscreen; the picture is enlarged by the largest whole multiple that
+// fits, centred on black.
+extern int windowScale;          // the windowed multiple: 1, 2 or 3
+extern bool fullscreenShown;
+extern SDL_Texture* scaledPicture;  // the picture drawn when the window is larger
+extern SDL_Point shownOutput;    // the window's size in pixels at the last frame
+void forgetWindowScale();        // at shutdown: 1x, windowed, no picture
+int nextWindowScale(int scale, int roomW, int roomH);
+void cycleWindowScale();  // F10: the next multiple, or 1; nothing in fullscreen
+void toggleFullscreen();  // F11
+void takeWindowKey();
+int pictureScaleIn(SDL_Point output);
+SDL_Rect scaledRect(const SDL_Rect& rect, SDL_Point output);
+bool beginScaledFrame();
+std::vector<SDL_Rect> copyScaledPicture(const std::vector<SDL_Rect>& rects, bool whole);
+
+// Parts of the window put to an X server by the game itself (x11_put.cpp):
+// false where they cannot be (not X11, another pixel layout), and SDL sends them.
+bool putOnX11(SDL_Surface* surface, const std::vector<SDL_Rect>& rects);
+void forgetX11Put();          // before the window goes
+extern int64_t rectsPutByX11;  // rectangles put that way, since start-up
+// X errors about windows that are gone (a window manager's frame) are logged
+// and ignored instead of ending the game (x11_errors.cpp); once SDL's video
+// has started.
+void catchGoneWindowErrors();
+extern int64_t goneWindowErrors;  // errors taken that way, since start-up
+
+// The event intake (events.cpp).
+void ignoreUnusedEventTypes();  // right after SDL_Init
+// The frame's one event into `event`, after one pump of the system's events
+// and of the pads; false when none waits.
+bool takeFrameEvent();
+void noteWindowEvent(const SDL_Event& e);  // a window event: the next frame is sent whole
+void noteQueuedWindowEvents();
+
+// Game controllers (gamepad.cpp): d-pad and left stick = the arrows, A and
+// Start = Enter, B = X, Back = Escape. A controller is opened when SDL
+// reports it (plugged in, or present at start) and closed when it is gone.
+struct Pad {
+  SDL_GameController* controller;
+  bool dpad[4];  // Up, Down, Left, Right held on the d-pad
+  int stick[2];  // the arrow the left stick holds on its x and y axes: -1, 0 or 1
+};
+extern std::map<SDL_JoystickID, Pad> pads;  // the open controllers by instance id
+bool isJoystickEvent(Uint32 type);  // raw joystick and controller events
+// Turns a controller event into the key event it stands for, in place; false
+// for one that stands for none (a device plugged in or out, a raw joystick
+// event, an unmapped button or axis, stick motion that crosses no threshold).
+bool padEventAsKey(SDL_Event& e);
+void updatePads();     // SDL's pad update, every frame while a pad is open
+void closeAllPads();  // at shutdown
+
+// One frame, in order (frame_order.cpp): the rules of the frame's start,
+// its event, its picture (drawFrame), the screen (presentFrame).
+void runFrame();
 
 // Frame loop (frame_loop.cpp).
 void readTargetFps(int argc, char* argv[]);  // exits with 2 on a rate outside 1 to 1000
@@ -65,6 +138,7 @@ void runFrameLoop();  // startFrameClock, then paced passes until a quit
 void runWebLoop();  // web_loop.cpp, the browser build only: the browser calls the passes
 
 // Start-up and shutdown (startup.cpp).
+extern bool audioDeviceOpen;  // false: no device at all, the music and sounds are not loaded
 void initGame();
 void shutdownGame();
 
@@ -233,25 +307,8 @@ bool slotHoldsItem(int page, int slot);
 void moveItemCursor(int keyCode);
 
 // Input and turns (input.cpp).
-void ignoreUnusedEventTypes();  // right after SDL_Init
-void handleEvent();
-
-// Game controllers (gamepad.cpp): d-pad and left stick = the arrows, A and
-// Start = Enter, B = X, Back = Escape. A controller is opened when SDL
-// reports it (plugged in, or present at start) and closed when it is gone.
-struct Pad {
-  SDL_GameController* controller;
-  bool dpad[4];  // Up, Down, Left, Right held on the d-pad
-  int stick[2];  // the arrow the left stick holds on its x and y axes: -1, 0 or 1
-};
-extern std::map<SDL_JoystickID, Pad> pads;  // the open controllers by instance id
-bool isJoystickEvent(Uint32 type);  // raw joystick and controller events
-// Turns a controller event into the key event it stands for, in place; false
-// for one that stands for none (a device plugged in or out, a raw joystick
-// event, an unmapped button or axis, stick motion that crosses no threshold).
-bool padEventAsKey(SDL_Event& e);
-void updatePads();     // SDL's pad update, every frame while a pad is open
-void closeAllPads();  // at shutdown
+void handleEvent();       // the frame's event, when the frame took one
+void advanceEnemyTurn();  // every frame: the heart's step, the first turn's end
 
 // Heart (heart.cpp).
 void fillOppositeKeys();
@@ -264,7 +321,9 @@ void stepHeart();
 // Battle presentation (src/render)
 // ---------------------------------------------------------------------------
 
-void runFrame();
+// The frame's picture (frame.cpp): each part updated and drawn, back to
+// front, into the draw list.
+void drawFrame();
 void moveEnemyBob();
 
 void updateHp();
@@ -281,27 +340,23 @@ void enterGameOver();
 void drawGameOverScreen();
 
 // Drawing only what changed (present.cpp). The drawing routines record each
-// picture and fill of the frame into drawList, in order; presentFrame draws
-// and sends what differs from shownList, the list last sent.
+// picture and fill of the frame into drawList, in order; at the frame's end
+// what differs from shownList, the list last shown, is drawn again
+// (drawFrameChanges) and the screen sends it.
 struct DrawItem {
   SDL_Texture* texture;  // null: a fill of the colour
   uint64_t version;      // the texture's content, from textureVersions
   SDL_Rect source;       // the part of the texture drawn
-  SDL_Rect rect;         // where in the 800 x 600 picture
+  SDL_Rect rect;         // where in the picture
   SDL_Color colour;      // a fill's colour; a picture's colour and alpha modulation
   SDL_BlendMode blend;
 };
 extern std::vector<DrawItem> drawList;
 extern std::vector<DrawItem> shownList;
-extern bool shownListValid;     // false: the next frame is drawn and sent whole
-extern SDL_Surface* shownSurface;  // the window framebuffer the last frame went to
-extern bool rectsSendable;      // the renderer can draw and send a part of the window
 // Every texture made or redrawn is given a new version, so that a texture
 // made again at a freed one's address never passes for it.
 extern std::map<SDL_Texture*, uint64_t> textureVersions;
 extern uint64_t lastTextureVersion;
-extern int64_t framesSent;       // frames that sent anything to the window
-extern int64_t wholeFramesSent;  // of which whole
 void markTextureChanged(SDL_Texture* texture);
 // The box's text, rendered from this text in its one font, colour and wrap.
 void markTextTexture(SDL_Texture* texture, const std::string& text);
@@ -341,44 +396,17 @@ void keepTextRender(SDL_Texture* before, uint64_t beforeVersion, SDL_Texture* af
 void forgetTextRender();
 uint64_t versionOf(SDL_Texture* texture);  // 0 for a texture never marked
 SDL_Texture* textureFromSurface(SDL_Surface* surface);  // SDL_CreateTextureFromSurface, marked
-void startPresenting();   // after the renderer is made
-void forgetShownFrame();  // the next frame is drawn whole, as the first
-void noteWindowEvent(const SDL_Event& e);
+void forgetDrawLists();  // no list recorded or shown, no texture versions
 void recordCopy(SDL_Texture* texture, const SDL_Rect* source, SDL_Rect rect);
 void recordFill(SDL_Rect rect, SDL_Color colour);
 std::vector<SDL_Rect> changedRects();
 void drawItem(const DrawItem& item);
 void drawWholeList(const std::vector<DrawItem>& items);
 void drawListIn(const std::vector<DrawItem>& items, const SDL_Rect& rect, SDL_Surface* target);
-bool sendPicture(const std::vector<SDL_Rect>& rects, bool whole);
-void presentFrame();
-// Parts of the window put to an X server by the game itself (x11_put.cpp):
-// false where they cannot be (not X11, another pixel layout), and SDL sends them.
-bool putOnX11(SDL_Surface* surface, const std::vector<SDL_Rect>& rects);
-void forgetX11Put();          // before the window goes
-extern int64_t rectsPutByX11;  // rectangles put that way, since start-up
-// X errors about windows that are gone (a window manager's frame) are logged
-// and ignored instead of ending the game (x11_errors.cpp); once SDL's video
-// has started.
-void catchGoneWindowErrors();
-extern int64_t goneWindowErrors;  // errors taken that way, since start-up
-
-// The window's size (window_scale.cpp): F10 cycles the window 1x, 2x, 3x,
-// F11 toggles desktop fullscreen; the 800 x 600 picture is enlarged by the
-// largest whole multiple that fits, centred on black.
-extern int windowScale;          // the windowed multiple: 1, 2 or 3
-extern bool fullscreenShown;
-extern SDL_Texture* scaledPicture;  // the 800 x 600 picture drawn when the window is larger
-extern SDL_Point shownOutput;    // the window's size in pixels at the last frame
-void forgetWindowScale();        // at shutdown: 1x, windowed, no picture
-int nextWindowScale(int scale, int roomW, int roomH);
-void cycleWindowScale();  // F10: the next multiple, or 1; nothing in fullscreen
-void toggleFullscreen();  // F11
-void takeWindowKey();
-int pictureScaleIn(SDL_Point output);
-SDL_Rect scaledRect(const SDL_Rect& rect, SDL_Point output);
-bool beginScaledFrame();
-std::vector<SDL_Rect> copyScaledPicture(const std::vector<SDL_Rect>& rects, bool whole);
+// The frame's draw list drawn whole, or only where it changed; the
+// rectangles drawn. `target`: see drawListIn.
+std::vector<SDL_Rect> drawFrameChanges(bool whole, SDL_Surface* target);
+void keepDrawList();  // the frame's list becomes the one shown
 
 // ---------------------------------------------------------------------------
 // Player-turn screens (src/screens)

@@ -76,8 +76,8 @@ TEST(HeartFirstFrame, ClampsToTheEmptyBoxThenStartsInTheSmallBox) {
   EXPECT_EQ(heartPos.x, -100.0f);
   EXPECT_EQ(heartPos.y, -100.0f);
   EXPECT_EQ(battleBox.w, 0);
-  // The input step of frame 0 sees the box of no frame yet: all zeros.
-  handleEvent();
+  // The heart's step of frame 0 sees the box of no frame yet: all zeros.
+  advanceEnemyTurn();
   SDL_Point size = heartSize();
   ASSERT_GT(size.x, 0);
   EXPECT_EQ(heartPos.x, static_cast<float>(-size.x));

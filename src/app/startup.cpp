@@ -5,6 +5,8 @@
 
 #include "game.h"
 
+bool audioDeviceOpen = true;
+
 constexpr int BATTLE_MUSIC_VOLUME = 60;  // of 128
 
 // The audio device: 22050 Hz, signed 16-bit little-endian, two channels,

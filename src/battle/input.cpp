@@ -1,35 +1,5 @@
-// Input: one event per frame, and the turn state machine it drives.
+// The rules of input: the frame's one event drives the turn state machine.
 #include "game.h"
-
-// The event types the game never acts on, as ranges of SDL's numbering. Set
-// to be ignored, SDL's drivers leave them out of the queue, so that none of
-// them uses up a frame: a mouse moved over the window would otherwise hold up
-// the next key by a frame per move, and text input would add a frame to every
-// letter key.
-struct EventTypeRange {
-  Uint32 first, last;
-};
-constexpr EventTypeRange IGNORED_EVENT_TYPES[] = {
-    {SDL_APP_TERMINATING, SDL_LOCALECHANGED},        // mobile life cycle, locale
-    {SDL_DISPLAYEVENT, SDL_DISPLAYEVENT},
-    {SDL_SYSWMEVENT, SDL_SYSWMEVENT},
-    {SDL_TEXTEDITING, SDL_TEXTEDITING_EXT},          // text input and editing, key maps
-    {SDL_MOUSEMOTION, SDL_MOUSEWHEEL},               // motion, buttons, wheel
-    // SDL makes the controller events from the raw joystick events (axes,
-    // hats, buttons, devices), which have to enter the queue for that;
-    // takeFrameEvent passes them over.
-    {SDL_JOYBALLMOTION, SDL_JOYBALLMOTION},
-    {SDL_JOYBATTERYUPDATED, SDL_JOYBATTERYUPDATED},
-    {SDL_CONTROLLERDEVICEREMAPPED, SDL_CONTROLLERSENSORUPDATE},  // remaps, touchpads, sensors
-    {SDL_FINGERDOWN, SDL_FINGERMOTION},
-    {SDL_DOLLARGESTURE, SDL_MULTIGESTURE},
-    {SDL_CLIPBOARDUPDATE, SDL_CLIPBOARDUPDATE},
-    {SDL_DROPFILE, SDL_DROPCOMPLETE},                // files and text dropped on the window
-    {SDL_AUDIODEVICEADDED, SDL_AUDIODEVICEREMOVED},
-    {SDL_SENSORUPDATE, SDL_SENSORUPDATE},
-    {SDL_RENDER_TARGETS_RESET, SDL_RENDER_DEVICE_RESET},
-    {SDL_POLLSENTINEL, SDL_POLLSENTINEL},            // SDL_PollEvent's end-of-poll marker
-};
 
 constexpr int KEY_ENTER = SDLK_RETURN;  // 13; the keypad's Enter does nothing
 constexpr double FIRST_TURN_SECONDS = 2.0;
@@ -122,54 +92,23 @@ static void handleMenuKey(int key) {
   }
 }
 
-// What is left for the queue: quit, keys down and up, and the window's own
-// events, which SDL's renderer follows as they are queued. Ignoring a type
-// also drops those already queued: the audio devices SDL found on starting.
-// Text input, which SDL turns on when video starts, is turned off; it stays
-// off when the window is made later.
-void ignoreUnusedEventTypes() {
-  for (const EventTypeRange& range : IGNORED_EVENT_TYPES) {
-    for (Uint32 type = range.first; type <= range.last; type++) SDL_EventState(type, SDL_IGNORE);
-  }
-  SDL_StopTextInput();
-}
-
-// The frame's one event, into `event`: a waiting quit before everything else,
-// so that the close button and SIGTERM end the game on the next frame
-// whatever is queued; otherwise the oldest event. The queue is read after one
-// pump of the system's events and of the pads, so SDL's end-of-poll marker never comes
-// between two events. SDL_PushEvent queues even an ignored type; such an
-// event is passed over and does not use up the frame. A controller's event is
-// taken as the key event it stands for; one that stands for none, and every
-// raw joystick event, is passed over the same way.
-static bool takeFrameEvent() {
-  SDL_PumpEvents();
-  updatePads();
-  if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_QUIT, SDL_QUIT) == 1) return true;
-  SDL_Event next;
-  while (SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
-    if (SDL_EventState(next.type, SDL_QUERY) == SDL_IGNORE) continue;
-    if (isJoystickEvent(next.type) && !padEventAsKey(next)) continue;
-    noteWindowEvent(next);
-    event = next;
-    return true;
-  }
-  return false;
-}
-
+// The frame's event through the rules: a quit, the key that ends the game
+// over, the arrows held in the enemy's turn, the menu's keys in the player's.
 void handleEvent() {
-  if (takeFrameEvent()) {
-    takeWindowKey();  // F10, F11: the window's size; the battle takes them as unused keys
-    if (event.type == SDL_QUIT) quitRequested = true;
-    bool keyDown = event.type == SDL_KEYDOWN;
-    if (phase == PHASE_GAME_OVER) {
-      if (keyDown && event.key.keysym.sym == KEY_ENTER) quitRequested = true;
-    } else if (phase == PHASE_ENEMY) {
-      updateHeldKeys();
-    } else if (phase == PHASE_PLAYER && keyDown) {
-      handleMenuKey(event.key.keysym.sym);
-    }
+  if (event.type == SDL_QUIT) quitRequested = true;
+  bool keyDown = event.type == SDL_KEYDOWN;
+  if (phase == PHASE_GAME_OVER) {
+    if (keyDown && event.key.keysym.sym == KEY_ENTER) quitRequested = true;
+  } else if (phase == PHASE_ENEMY) {
+    updateHeldKeys();
+  } else if (phase == PHASE_PLAYER && keyDown) {
+    handleMenuKey(event.key.keysym.sym);
   }
+}
+
+// Every frame of the enemy's turn, with an event or without: the heart's
+// step, and the end of the first turn after its two seconds.
+void advanceEnemyTurn() {
   if (phase != PHASE_ENEMY) return;
   stepHeart();
   double elapsed = static_cast<double>(frameCount - enemyTurnStartFrame);

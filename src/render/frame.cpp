@@ -1,5 +1,5 @@
-// The frame: update and draw the whole screen, back to front, then present
-// (what changed: present.cpp).
+// The frame's picture: each part of the screen updated and drawn, back to
+// front, into the draw list (present.cpp), which the frame's end sends.
 #include <cstdio>
 
 #include "game.h"
@@ -15,7 +15,7 @@ constexpr int FPS_REBUILD_FRAMES = 20;
 // which it draws fully opaque.
 constexpr SDL_Color FPS_WHITE{255, 255, 255, 0};
 
-// The frame's own parts, drawn in this order by runFrame.
+// The frame's own parts, drawn in this order by drawFrame.
 static void drawEnemy();
 static void drawMissLabel();
 static void placeBattleBox();
@@ -23,12 +23,7 @@ static void drawBattleBox();
 static void drawHeart();
 static void drawFpsOverlay();
 
-void runFrame() {
-  if (hp <= 0) enterGameOver();  // NaN is not dead
-  updateHp();
-  if (phase == PHASE_PLAYER) placeHeartOnMenu();
-  handleEvent();
-
+void drawFrame() {
   drawList.clear();  // on black
   moveEnemyBob();
   drawEnemy();
@@ -44,7 +39,6 @@ void runFrame() {
   }
   drawFpsOverlay();
   if (phase == PHASE_GAME_OVER) drawGameOverScreen();
-  presentFrame();
 }
 
 // The top edge sinks for the first half of each cycle (the rate's whole

@@ -11,20 +11,15 @@
 
 std::vector<DrawItem> drawList;
 std::vector<DrawItem> shownList;
-bool shownListValid = false;
-SDL_Surface* shownSurface = nullptr;
-bool rectsSendable = false;
 std::map<SDL_Texture*, uint64_t> textureVersions;
 uint64_t lastTextureVersion = 0;
-int64_t framesSent = 0;
-int64_t wholeFramesSent = 0;
 TextChange textChange{};
 SDL_Surface* lastTextRender = nullptr;
 TextMade lastText{};
 SDL_Texture* lastTextTexture = nullptr;  // the texture the last render went to
 uint64_t lastTextVersion = 0;            // and its version then
 
-constexpr SDL_Rect PICTURE{0, 0, 800, 600};
+constexpr SDL_Rect PICTURE{0, 0, PICTURE_W, PICTURE_H};
 // Changed rectangles closer than this (the pixels their union adds) are sent
 // as one: each rectangle costs the X server a request of its own.
 constexpr int MERGE_SLACK_PIXELS = 4096;
@@ -126,41 +121,11 @@ SDL_Texture* textureFromSurface(SDL_Surface* surface) {
   return texture;
 }
 
-// Only the software renderer on a window's own framebuffer keeps the pixels
-// of the frame before and can send a part of the window: a GPU renderer's
-// back buffer is undefined after a present, and the browser's canvas takes
-// the frame whole.
-void startPresenting() {
-  SDL_RendererInfo info{};
-  bool software = SDL_GetRendererInfo(renderer, &info) == 0 &&
-                  (info.flags & SDL_RENDERER_SOFTWARE) != 0;
-  const char* hint = SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
-  rectsSendable = software && hint != nullptr && std::string(hint) == "0";
-  forgetShownFrame();
-}
-
-void forgetShownFrame() {
+void forgetDrawLists() {
   drawList.clear();
   shownList.clear();
-  shownListValid = false;
-  shownSurface = nullptr;
   textureVersions.clear();
   forgetTextRender();
-  framesSent = 0;
-  wholeFramesSent = 0;
-}
-
-// Any event of the window (shown, exposed, moved, resized, restored, moved
-// to another display...) may mean its pixels were lost or are stale.
-void noteWindowEvent(const SDL_Event& e) {
-  if (e.type == SDL_WINDOWEVENT) shownListValid = false;
-}
-
-// The window events still queued: the frame's own event was noted when taken.
-static void noteQueuedWindowEvents() {
-  SDL_Event queued[16];
-  int count = SDL_PeepEvents(queued, 16, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
-  for (int i = 0; i < count; i++) noteWindowEvent(queued[i]);
 }
 
 static bool isEmpty(const SDL_Rect& r) { return r.w <= 0 || r.h <= 0; }
@@ -444,54 +409,22 @@ void drawListIn(const std::vector<DrawItem>& items, const SDL_Rect& rect, SDL_Su
   SDL_RenderSetClipRect(renderer, nullptr);
 }
 
-// The framebuffer opaque fills may be written into: the window's own, when
-// the frame is drawn straight into it (not enlarged through a picture) and
-// it holds 32-bit pixels.
-static SDL_Surface* directTarget(bool scaled) {
-  if (scaled || shownSurface == nullptr || shownSurface->format->BytesPerPixel != 4) return nullptr;
-  return shownSurface;
-}
-
-// The frame routine's end: the changed rectangles drawn and sent, or the
-// whole frame when the window's pixels may be lost or stale (the first
-// frame, a window event, a new framebuffer, a failed send) or the renderer
-// cannot send a part.
-void presentFrame() {
-  noteQueuedWindowEvents();
-  bool scaled = beginScaledFrame();
-  bool whole = !shownListValid || !rectsSendable;
-  if (rectsSendable) {
-    SDL_Surface* surface = SDL_GetWindowSurface(window);
-    if (surface != shownSurface) whole = true;
-    shownSurface = surface;
-  }
-  std::vector<SDL_Rect> rects = whole ? std::vector<SDL_Rect>{PICTURE} : changedRects();
+// The frame's draw list onto the renderer's target: whole on black, or only
+// in the rectangles whose pixels differ from the list last shown, clipped
+// to each. The rectangles drawn: the whole picture when whole, none when
+// nothing changed. `target` as for drawListIn.
+std::vector<SDL_Rect> drawFrameChanges(bool whole, SDL_Surface* target) {
   if (whole) {
     drawWholeList(drawList);
-  } else {
-    SDL_Surface* target = directTarget(scaled);
-    for (const SDL_Rect& rect : rects) drawListIn(drawList, rect, target);
+    return {PICTURE};
   }
-  if (scaled) rects = copyScaledPicture(rects, whole);
-  if (!rects.empty()) {
-    shownListValid = sendPicture(rects, whole);
-    framesSent++;
-    if (whole) wholeFramesSent++;
-  }
-  shownList.swap(drawList);
-  drawList.clear();
+  std::vector<SDL_Rect> rects = changedRects();
+  for (const SDL_Rect& rect : rects) drawListIn(drawList, rect, target);
+  return rects;
 }
 
-// The drawn rectangles to the window: the whole frame by the renderer's
-// present, a part put by the game itself on X11 (without waiting for the X
-// server), elsewhere by SDL's update of window rectangles. False if the part
-// could not be sent: the next frame is then drawn and sent whole.
-bool sendPicture(const std::vector<SDL_Rect>& rects, bool whole) {
-  if (whole) {
-    SDL_RenderPresent(renderer);
-    return true;
-  }
-  SDL_RenderFlush(renderer);
-  if (putOnX11(shownSurface, rects)) return true;
-  return SDL_UpdateWindowSurfaceRects(window, rects.data(), static_cast<int>(rects.size())) == 0;
+// The frame's draw list becomes the list shown; the next frame records anew.
+void keepDrawList() {
+  shownList.swap(drawList);
+  drawList.clear();
 }

@@ -1,0 +1,82 @@
+// The event intake: what enters SDL's queue, and the frame's one event taken
+// from it (the battle's rules take it from there, src/battle/input.cpp);
+// the window's events noted on the way, for the screen.
+#include "game.h"
+
+// The event types the game never acts on, as ranges of SDL's numbering. Set
+// to be ignored, SDL's drivers leave them out of the queue, so that none of
+// them uses up a frame: a mouse moved over the window would otherwise hold up
+// the next key by a frame per move, and text input would add a frame to every
+// letter key.
+struct EventTypeRange {
+  Uint32 first, last;
+};
+constexpr EventTypeRange IGNORED_EVENT_TYPES[] = {
+    {SDL_APP_TERMINATING, SDL_LOCALECHANGED},        // mobile life cycle, locale
+    {SDL_DISPLAYEVENT, SDL_DISPLAYEVENT},
+    {SDL_SYSWMEVENT, SDL_SYSWMEVENT},
+    {SDL_TEXTEDITING, SDL_TEXTEDITING_EXT},          // text input and editing, key maps
+    {SDL_MOUSEMOTION, SDL_MOUSEWHEEL},               // motion, buttons, wheel
+    // SDL makes the controller events from the raw joystick events (axes,
+    // hats, buttons, devices), which have to enter the queue for that;
+    // takeFrameEvent passes them over.
+    {SDL_JOYBALLMOTION, SDL_JOYBALLMOTION},
+    {SDL_JOYBATTERYUPDATED, SDL_JOYBATTERYUPDATED},
+    {SDL_CONTROLLERDEVICEREMAPPED, SDL_CONTROLLERSENSORUPDATE},  // remaps, touchpads, sensors
+    {SDL_FINGERDOWN, SDL_FINGERMOTION},
+    {SDL_DOLLARGESTURE, SDL_MULTIGESTURE},
+    {SDL_CLIPBOARDUPDATE, SDL_CLIPBOARDUPDATE},
+    {SDL_DROPFILE, SDL_DROPCOMPLETE},                // files and text dropped on the window
+    {SDL_AUDIODEVICEADDED, SDL_AUDIODEVICEREMOVED},
+    {SDL_SENSORUPDATE, SDL_SENSORUPDATE},
+    {SDL_RENDER_TARGETS_RESET, SDL_RENDER_DEVICE_RESET},
+    {SDL_POLLSENTINEL, SDL_POLLSENTINEL},            // SDL_PollEvent's end-of-poll marker
+};
+
+// What is left for the queue: quit, keys down and up, and the window's own
+// events, which SDL's renderer follows as they are queued. Ignoring a type
+// also drops those already queued: the audio devices SDL found on starting.
+// Text input, which SDL turns on when video starts, is turned off; it stays
+// off when the window is made later.
+void ignoreUnusedEventTypes() {
+  for (const EventTypeRange& range : IGNORED_EVENT_TYPES) {
+    for (Uint32 type = range.first; type <= range.last; type++) SDL_EventState(type, SDL_IGNORE);
+  }
+  SDL_StopTextInput();
+}
+
+// The frame's one event, into `event`: a waiting quit before everything else,
+// so that the close button and SIGTERM end the game on the next frame
+// whatever is queued; otherwise the oldest event. The queue is read after one
+// pump of the system's events and of the pads, so SDL's end-of-poll marker never comes
+// between two events. SDL_PushEvent queues even an ignored type; such an
+// event is passed over and does not use up the frame. A controller's event is
+// taken as the key event it stands for; one that stands for none, and every
+// raw joystick event, is passed over the same way.
+bool takeFrameEvent() {
+  SDL_PumpEvents();
+  updatePads();
+  if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_QUIT, SDL_QUIT) == 1) return true;
+  SDL_Event next;
+  while (SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
+    if (SDL_EventState(next.type, SDL_QUERY) == SDL_IGNORE) continue;
+    if (isJoystickEvent(next.type) && !padEventAsKey(next)) continue;
+    noteWindowEvent(next);
+    event = next;
+    return true;
+  }
+  return false;
+}
+
+// Any event of the window (shown, exposed, moved, resized, restored, moved
+// to another display...) may mean its pixels were lost or are stale.
+void noteWindowEvent(const SDL_Event& e) {
+  if (e.type == SDL_WINDOWEVENT) shownListValid = false;
+}
+
+// The window events still queued: the frame's own event was noted when taken.
+void noteQueuedWindowEvents() {
+  SDL_Event queued[16];
+  int count = SDL_PeepEvents(queued, 16, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+  for (int i = 0; i < count; i++) noteWindowEvent(queued[i]);
+}
