@@ -32,10 +32,11 @@ package=("${build[@]}" dpkg-dev file)
 # source packages' tools, Wine, and for its smoke run unzip, the X tools, a C
 # compiler with Xlib for the window-closing helper and wrestool (icoutils),
 # which reads the exe's icon, version resource and manifest; the installer
-# is made by makensis (nsis, with its 64-bit Unicode stubs).
+# is made by makensis (nsis, with its 64-bit Unicode stubs), and its test
+# shows its Chinese pages in a locale made by localedef (locales).
 windows=(cmake ninja-build dpkg-dev zip unzip g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
          mingw-w64-x86-64-dev binutils-mingw-w64-x86-64 wine wine64 xvfb x11-utils xdotool
-         imagemagick gcc libx11-dev icoutils nsis)
+         imagemagick gcc libx11-dev icoutils nsis locales)
 # The web build (tools/web): Debian's emscripten, the source packages' tools;
 # zlib is built by its own configure script and make. The browser test
 # drives Debian's chromium; npm fetches its driver (a node of another
@@ -44,8 +45,9 @@ web=(emscripten cmake ninja-build make dpkg-dev zip)
 webtest=("${web[@]}" chromium python3 npm)
 # The reproducibility check (tools/reproducible.sh): every artifact's build,
 # the clock moved on (faketime), a locale made for the second build
-# (localedef of locales), and the archives' listings (unzip's zipinfo).
-reproducible=("${package[@]}" "${windows[@]}" "${web[@]}" faketime locales unzip)
+# (localedef, of locales in the Windows list), and the archives' listings
+# (unzip's zipinfo).
+reproducible=("${package[@]}" "${windows[@]}" "${web[@]}" faketime unzip)
 # The fresh-root check (tools/fresh-root.sh): the minimal root, git for the
 # clone it hands the root, an X server outside the root and its tools.
 fresh=(mmdebstrap git xvfb x11-utils xdotool)

@@ -10,7 +10,8 @@
 #   the game started from the shortcut shows its window, and while it runs
 #   the installer and the uninstaller refuse (exit 2) and leave every file;
 #   the quiet uninstall command leaves no file, folder, shortcut or entry;
-#   /D= installs into another folder, whose parent keeps its other files.
+#   /D= installs into another folder, whose parent keeps its other files;
+#   the pages are English, or Chinese in a Chinese locale.
 # usage: installer-test.sh [SETUP_EXE] (default: tools/windows/build.sh's)
 set -uo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
@@ -153,6 +154,26 @@ rm -f "$parent/Kestrune/uninstall.exe"  # run in place, it cannot remove itself
 rmdir "$parent/Kestrune" 2> /dev/null
 [ ! -e "$parent/Kestrune" ] && [ "$(ls "$parent")" = other.txt ]
 check $? "its uninstall leaves only the other file in the parent folder" "$(find "$parent" | head)"
+
+# The pages: English, and Simplified Chinese where the user's language is
+# Chinese (Wine takes it from the locale, made here: no root needed). The
+# window's title is the page's caption; the installer is then ended.
+echo "== the pages' language"
+mkdir -p "$work/locales"
+localedef -i zh_CN -f UTF-8 "$work/locales/zh_CN.UTF-8" 2> /dev/null
+while IFS='|' read -r locale caption; do
+  LOCPATH=$work/locales LC_ALL=$locale wine "$setup" > /dev/null 2>&1 &
+  shown=$!
+  window=$(timeout 30 xdotool search --sync --onlyvisible --name "^Kestrune" 2> /dev/null | head -n 1)
+  title=$( [ -n "$window" ] && xdotool getwindowname "$window")
+  check "$([ "$title" = "$caption" ]; echo $?)" "in $locale the installer's pages are titled \"$caption\"" "\"$title\""
+  kill "$shown" 2> /dev/null
+  wait "$shown"
+  timeout 20 wineserver -k 2> /dev/null
+done <<'LANGUAGES'
+C.UTF-8|Kestrune Setup
+zh_CN.UTF-8|Kestrune 安装
+LANGUAGES
 
 echo "$passes passed, $failures failed"
 [ "$failures" -eq 0 ]
