@@ -93,8 +93,15 @@ check $? "the metainfo names the soup among them"
 
 # A packager's maintainer line is the package's, not upstream's contact.
 cmake -S "$top" -B "$work/packager" -DKESTRUNE_MAINTAINER="A Packager <packager@example.org>" \
+  -DKESTRUNE_WEBSITE=https://game.example.org -DKESTRUNE_SOURCE_URL=https://code.example.org/kestrune \
   > /dev/null 2>&1
-check $? "configured with another maintainer"
+check $? "configured with another maintainer and other addresses"
+# The bug tracker follows the website unless set; the sources' address as set.
+packager_metainfo=$work/packager/packaging/org.kestrune.kestrune.metainfo.xml
+grep -qF '<url type="bugtracker">https://game.example.org/issues</url>' "$packager_metainfo" &&
+  grep -qF '<url type="vcs-browser">https://code.example.org/kestrune</url>' "$packager_metainfo"
+check $? "the metainfo's bug tracker and sources follow the configured addresses" \
+  "$(grep -F '<url' "$packager_metainfo")"
 grep -qx 'Upstream-Contact: The Kestrune developers <kestrune@kestrune.example>' \
   "$work/packager/packaging/copyright"
 check $? "the copyright file's upstream contact stays the makers'" \
