@@ -29,7 +29,6 @@ extern double frameMs;          // work time, then whole-frame time, of the last
 extern double measuredFps;      // 1000 / frameMs of the last whole frame
 extern int64_t frameCount;      // passes completed; constant during one frame; never wraps
 extern bool quitRequested;      // ends the frame loop at the top of the next pass
-extern bool wholeFrameDue;      // a timed pass's whole-frame time is still to be taken
 
 // Fatal exits (fatal.cpp): they call nothing of the game's, every file may call them.
 // On Windows, double-clicked (the console is the game's own), both also show
@@ -129,10 +128,10 @@ long long sleepMsFor(double workMs, double budgetMs);  // -1: no sleep this fram
 // Until it is started (the tests' passes) a pass is counted but not timed,
 // and the FPS line shows a rate of 0.
 void startFrameClock();
-// One frame with its bookkeeping, never sleeping: the whole-frame time of the
-// pass before when that is still due, runFrame, the work time into frameMs,
-// frameCount + 1. A browser's main loop calls it once per frame; the paced
-// loop sleeps after it and takes the whole-frame time itself.
+// One frame with its bookkeeping, never sleeping: runFrame, the work time
+// into frameMs (once the clock runs), frameCount + 1. The paced loop sleeps
+// after it and takes the whole-frame time itself; the browser's loop takes
+// it once per call (web_loop.cpp).
 void runPass();
 void runFrameLoop();  // startFrameClock, then paced passes until a quit
 void runWebLoop();  // web_loop.cpp, the browser build only: the browser calls the passes
@@ -358,8 +357,6 @@ extern std::vector<DrawItem> shownList;
 extern std::map<SDL_Texture*, uint64_t> textureVersions;
 extern uint64_t lastTextureVersion;
 void markTextureChanged(SDL_Texture* texture);
-// The box's text, rendered from this text in its one font, colour and wrap.
-void markTextTexture(SDL_Texture* texture, const std::string& text);
 // What the box's newest render changed of the render before it, in the
 // render's own pixels: a frame that draws the new render where the frame
 // before drew the old one, at their own sizes, changes only that area.

@@ -344,6 +344,64 @@ TEST(ChangedRectsSend, ARectangleOverStackedOpaqueItemsHoldsWhatTheWholeListDraw
   SDL_DestroyTexture(veil);
 }
 
+// A picture drawn stretched, crossed by the edge of a rectangle that changed
+// (a half see-through fill over part of it changes colour): the renderer
+// samples a clipped
+// stretched draw from other source pixels than the whole draw, so the
+// rectangle drawn again takes in the whole picture, and holds what the
+// whole list draws, with either kind of fill.
+TEST(ChangedRectsSend, AStretchedPictureCrossingAChangedRectangleIsDrawnAgainWhole) {
+  startGame();
+  // Every pixel of the 21 x 11 picture its own colour: a pixel sampled from
+  // a neighbour shows.
+  SDL_Surface* pixels = SDL_CreateRGBSurfaceWithFormat(0, 21, 11, 32, SDL_PIXELFORMAT_ARGB8888);
+  ASSERT_NE(pixels, nullptr);
+  for (int y = 0; y < pixels->h; y++) {
+    for (int x = 0; x < pixels->w; x++) {
+      Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(pixels->pixels) + y * pixels->pitch);
+      row[x] = argb(static_cast<Uint8>(x * 12), static_cast<Uint8>(y * 23), static_cast<Uint8>(255 - x * 11), 255);
+    }
+  }
+  SDL_Texture* picture = SDL_CreateTextureFromSurface(renderer, pixels);
+  SDL_FreeSurface(pixels);
+  SDL_SetTextureBlendMode(picture, SDL_BLENDMODE_NONE);
+  DrawItem stretched{};
+  stretched.texture = picture;
+  stretched.source = {0, 0, 21, 11};
+  stretched.rect = {103, 101, 53, 29};  // neither side a whole multiple
+  stretched.colour = {255, 255, 255, 255};
+  stretched.blend = SDL_BLENDMODE_NONE;
+  DrawItem fill{};
+  fill.rect = {137, 95, 30, 17};  // over the picture's top right corner and past it
+  fill.colour = {200, 30, 30, 128};
+  fill.blend = SDL_BLENDMODE_BLEND;
+  const std::vector<DrawItem> before = {stretched, fill};
+  std::vector<DrawItem> after = before;
+  after[1].colour = {30, 30, 200, 128};
+  const SDL_Rect area{90, 90, 90, 50};
+  drawWholeList(after);
+  SDL_RenderFlush(renderer);
+  const std::vector<Uint32> want = regionOf(readScreen(), area);
+
+  SDL_Surface* framebuffer = SDL_GetWindowSurface(window);
+  for (SDL_Surface* target : {static_cast<SDL_Surface*>(nullptr), framebuffer}) {
+    SCOPED_TRACE(target == nullptr ? "fills by the renderer" : "fills into the framebuffer");
+    drawWholeList(before);
+    shownList = before;
+    drawList = after;
+    for (const SDL_Rect& rect : changedRects()) drawListIn(after, rect, target);
+    SDL_RenderFlush(renderer);
+    std::vector<Uint32> got = regionOf(readScreen(), area);
+    int wrong = 0;
+    for (size_t i = 0; i < got.size(); i++) wrong += got[i] != want[i];
+    EXPECT_EQ(wrong, 0) << "pixels that differ from the whole list's";
+  }
+  drawList.clear();
+  shownList.clear();
+  shownListValid = false;
+  SDL_DestroyTexture(picture);
+}
+
 // The rectangles a frame changed, found again from the list shown before it.
 std::vector<SDL_Rect> rectsOfFrame(const std::vector<DrawItem>& before) {
   std::vector<DrawItem> now = shownList;
@@ -390,6 +448,15 @@ TEST(ChangedRectsSend, ATypedLetterRedrawsLittleOfTheText) {
   }
 }
 
+// An exposure of the game's window queued, as when a covering window goes away.
+void pushExposure() {
+  SDL_Event exposed{};
+  exposed.type = SDL_WINDOWEVENT;
+  exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
+  exposed.window.windowID = SDL_GetWindowID(window);
+  SDL_PushEvent(&exposed);
+}
+
 // A window event (here an exposure, as when a covering window goes away)
 // has the next frame drawn and sent whole, even with nothing changed; so
 // has the first frame of a battle started again in the same process.
@@ -397,11 +464,7 @@ TEST(ChangedRectsSend, WholeAfterAWindowEventAndARestart) {
   startPlayerTurn(60);
   runFrames(120);
   int64_t whole = wholeFramesSent;
-  SDL_Event exposed{};
-  exposed.type = SDL_WINDOWEVENT;
-  exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
-  exposed.window.windowID = SDL_GetWindowID(window);
-  SDL_PushEvent(&exposed);
+  pushExposure();
   runFrames(1);
   EXPECT_EQ(wholeFramesSent, whole + 1);
   runFrames(1);
@@ -412,6 +475,23 @@ TEST(ChangedRectsSend, WholeAfterAWindowEventAndARestart) {
   EXPECT_TRUE(shownList.empty());
   runFrames(1);
   EXPECT_EQ(wholeFramesSent, 1);
+}
+
+// An exposure waiting in the queue behind the frame's own event (a key the
+// battle has no use for) has that frame drawn and sent whole: the exposure
+// is taken only on the next frame, and the window's pixels may be lost now.
+TEST(ChangedRectsSend, WholeWhenAnExposureWaitsBehindTheFramesEvent) {
+  startPlayerTurn(60);
+  runFrames(120);
+  int64_t whole = wholeFramesSent;
+  pushKeyDown(SDLK_F9);
+  pushExposure();
+  runFrames(1);
+  EXPECT_EQ(event.type, static_cast<Uint32>(SDL_KEYDOWN)) << "the frame took the key";
+  EXPECT_EQ(queuedEvents(), 1) << "the exposure still waits";
+  EXPECT_EQ(wholeFramesSent, whole + 1) << "the frame with the exposure queued went whole";
+  runFrames(2);
+  EXPECT_EQ(wholeFramesSent, whole + 2) << "the frame that took it went whole too, and no other";
 }
 
 // ---------------------------------------------------------------------------

@@ -2,10 +2,11 @@
 // tests/window_present_xvfb.sh; skipped on other video drivers): covered
 // and uncovered, hidden and shown again, minimised and restored, moved, at
 // 2x and 3x and in fullscreen, at 60 and 6 frames a second, the window
-// shows exactly the frame a whole redraw draws; a small part of a frame is
-// put by the game's own request, a large one by SDL's update; an X error
-// about a window that is gone does not end the game. The window's pixels
-// are read back from the X server.
+// shows exactly the frame a whole redraw draws, also on the frame during
+// which it was uncovered; a small part of a frame is put by the game's own
+// request, a large one by SDL's update; an X error about a window that is
+// gone does not end the game. The window's pixels are read back from the X
+// server.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -246,6 +247,67 @@ TEST(PartsOnX11, SmallOnesArePutByTheGameAndLargeOnesBySdl) {
   forgetShownFrame();  // the battle's next frame is sent whole again
   playFor(100);
   expectWindowIsWholeRedraw("after the parts");
+}
+
+// Whether an exposure of the window has reached the game's X connection
+// (Xlib's queue, which SDL reads only when it pumps): waited for up to 3
+// seconds, and left in the queue.
+bool exposureWaits(Display* display, Window shown) {
+  for (int attempt = 0; attempt < 300; attempt++) {
+    XSync(display, False);  // what the server has sent, into Xlib's queue
+    XEvent exposure;
+    if (XCheckTypedWindowEvent(display, shown, Expose, &exposure)) {
+      XPutBackEvent(display, &exposure);
+      return true;
+    }
+    SDL_Delay(10);
+  }
+  return false;
+}
+
+// A covering window that goes while a frame is made: its exposure of the
+// game's window arrives after the frame took its event and before the frame
+// is sent. The frame looks for window events once more just before it
+// decides how to send, so that very frame goes whole and the uncovered area
+// never shows the cover.
+TEST(LateExposureOnX11, AWindowUncoveredDuringAFrameIsSentWholeByThatFrame) {
+  startGame(60);
+  if (std::string(SDL_GetCurrentVideoDriver()) != "x11") GTEST_SKIP() << "needs an X server";
+  playFor(2600);
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  ASSERT_EQ(SDL_GetWindowWMInfo(window, &info), SDL_TRUE);
+  Display* other = XOpenDisplay(nullptr);  // the cover's own client
+  ASSERT_NE(other, nullptr);
+  int x = 0, y = 0;
+  SDL_GetWindowPosition(window, &x, &y);
+  // Left alone by the window manager, the cover goes the moment it is destroyed.
+  XSetWindowAttributes attributes{};
+  attributes.override_redirect = True;
+  attributes.background_pixel = 0x1EC83Cu;  // green, which the game never draws
+  Window cover = XCreateWindow(other, DefaultRootWindow(other), x + 100, y + 80, 500, 400, 0,
+                               CopyFromParent, InputOutput, CopyFromParent,
+                               CWOverrideRedirect | CWBackPixel, &attributes);
+  XMapRaised(other, cover);
+  XSync(other, False);
+  playFor(500);
+  ASSERT_TRUE(shownListValid) << "the frames under the cover went as changed rectangles";
+  int64_t whole = wholeFramesSent;
+
+  // The frame, step by step: its event (none), then the cover goes.
+  ASSERT_FALSE(takeFrameEvent());
+  XDestroyWindow(other, cover);
+  XSync(other, False);
+  ASSERT_TRUE(exposureWaits(info.info.x11.display, info.info.x11.window));
+  drawFrame();
+  presentFrame();
+  EXPECT_EQ(wholeFramesSent, whole + 1) << "the frame the exposure came in went whole";
+  XSync(info.info.x11.display, False);
+  std::vector<Uint32> shown = xPixels(xWindowOf(window), 800, 600);
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(differing(shown, wholeRedraw()), 0) << "pixels the window shows stale after the frame";
+  XCloseDisplay(other);
+  playFor(100);
 }
 
 // A window manager may destroy its frame around the game's window between

@@ -4,13 +4,17 @@
 # with the release's time (SOURCE_DATE_EPOCH; zip stores local time, so it
 # is written in UTC), the same modes under any umask (folders 755, files
 # 644), and none of zip's extra fields (owner, exact times).
-# usage: zip-folder.sh PARENT NAME ZIP   (zips PARENT/NAME as NAME/...)
+# usage: zip-folder.sh PARENT NAME ZIP   (zips PARENT/NAME as NAME/...;
+#        NAME . zips what PARENT holds, at the zip's root)
 set -euo pipefail
 parent=$1 name=$2 zip=$(realpath -m "$3")
 : "${SOURCE_DATE_EPOCH:?the release time: source-date-epoch.txt of a build folder}"
 cd "$parent"
-find "$name" -type d -exec chmod 755 {} +
+find "$name" -mindepth 1 -type d -exec chmod 755 {} +
 find "$name" -type f -exec chmod 644 {} +
-find "$name" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
+find "$name" -mindepth 1 -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
 rm -f "$zip"
-find "$name" | LC_ALL=C sort | TZ=UTC zip -q -X -9 "$zip" -@
+entries() {
+  if [ "$name" = . ]; then find . -mindepth 1 -printf '%P\n'; else find "$name"; fi
+}
+entries | LC_ALL=C sort | TZ=UTC zip -q -X -9 "$zip" -@

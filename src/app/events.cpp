@@ -75,7 +75,12 @@ void noteWindowEvent(const SDL_Event& e) {
 }
 
 // The window events still queued: the frame's own event was noted when taken.
+// The system's events are pumped again first: one that came while the frame
+// was drawn (an exposure, as a covering window goes) is seen by this frame,
+// which is then sent whole, instead of leaving the stale area on the screen
+// until the next.
 void noteQueuedWindowEvents() {
+  SDL_PumpEvents();
   SDL_Event queued[16];
   int count = SDL_PeepEvents(queued, 16, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
   for (int i = 0; i < count; i++) noteWindowEvent(queued[i]);

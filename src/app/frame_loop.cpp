@@ -14,7 +14,6 @@ double frameMs;
 double measuredFps;
 int64_t frameCount;
 bool quitRequested;
-bool wholeFrameDue;
 
 // The rates the game plays: below one frame a second a frame would sleep
 // too long to notice the window's close button or SIGTERM, and the rules that
@@ -101,18 +100,12 @@ static void takeWholeFrameTime() {
   frameMs = elapsedMs(SDL_GetPerformanceCounter() - lastCounter, perfFrequency);
   lastCounter = SDL_GetPerformanceCounter();
   measuredFps = 1000.0 / frameMs;
-  wholeFrameDue = false;
 }
 
-// Called without the paced loop (a browser's main loop), a pass finds the
-// frame before still open and takes its whole time first: from that frame's
-// start to this one's.
 void runPass() {
-  if (wholeFrameDue) takeWholeFrameTime();
   runFrame();
   if (perfFrequency != 0) {
     frameMs = elapsedMs(SDL_GetPerformanceCounter() - lastCounter, perfFrequency);
-    wholeFrameDue = true;
   }
   frameCount = frameCount + 1;
 }

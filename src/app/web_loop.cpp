@@ -11,9 +11,11 @@
 
 #include "game.h"
 
-// After a stall (a hidden tab gets no animation frames) at most a tenth of a
-// second of game frames is made up in one call; the rest are dropped and
-// the schedule starts again, so the battle goes on where it was instead of
+// After a stall (a hidden tab gets no animation frames, a busy page holds
+// the loop) at most a tenth of a second of game frames, and at least one, is
+// made up in one call; the rest are dropped and the schedule starts again
+// with that call as its frame 0, so the next frame is due as a fresh
+// schedule's frame 1 is and the battle goes on where it was instead of
 // racing through the missed seconds.
 constexpr double MOST_SECONDS_PER_CALL = 0.1;
 // Game frame n is due half a frame before its time: an animation frame
@@ -42,7 +44,6 @@ static double dueCounter(int64_t n) {
 // (the second would show the first one's work time as its whole frame) but
 // once per call, by measureWholeFrames.
 static void runGameFrame() {
-  wholeFrameDue = false;
   lastCounter = SDL_GetPerformanceCounter();
   runPass();
   framesScheduled++;
@@ -83,8 +84,8 @@ static void webAnimationFrame() {
   if (frames > 0) measureWholeFrames(now, frames);
   if (quitRequested) endGame();
   if (static_cast<double>(now) >= dueCounter(framesScheduled)) {
-    scheduleStart = now;  // frames were dropped: the next one is due now
-    framesScheduled = 0;
+    scheduleStart = now;  // frames were dropped: this call was frame 0
+    framesScheduled = 1;
   }
 }
 

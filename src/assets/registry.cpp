@@ -358,7 +358,7 @@ void remakeTextTexture(SDL_Texture*& texture, const std::string& text, TTF_Font*
     SDL_DestroyTexture(texture);
     texture = textureFromSurface(surface);
   }
-  markTextTexture(texture, text);
+  markTextureChanged(texture);
   keepTextRender(before, beforeVersion, texture, surface, area);  // keeps the surface
   lastText = TextMade{text, font, colour, wrapWidth};
 }

@@ -59,7 +59,6 @@ void resetBattle() {
   measuredFps = 0.0;
   frameCount = 0;
   quitRequested = false;
-  wholeFrameDue = false;
 
   queryW = 0;
   queryH = 0;

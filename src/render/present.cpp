@@ -24,21 +24,9 @@ constexpr SDL_Rect PICTURE{0, 0, PICTURE_W, PICTURE_H};
 // as one: each rectangle costs the X server a request of its own.
 constexpr int MERGE_SLACK_PIXELS = 4096;
 constexpr size_t MOST_RECTS = 8;  // more are merged, the closest pairs first
-constexpr uint64_t TEXT_VERSION_BIT = 1ull << 63;
 
 void markTextureChanged(SDL_Texture* texture) {
   if (texture != nullptr) textureVersions[texture] = ++lastTextureVersion;
-}
-
-// A text made again from the same letters in the same font, colour and wrap
-// has the same pixels: its version is the text's own (a 64-bit FNV-1a hash,
-// with the top bit set so that it never meets a counted version), and a
-// frame that renders it anew draws and sends nothing for it.
-void markTextTexture(SDL_Texture* texture, const std::string& text) {
-  if (texture == nullptr) return;
-  uint64_t hash = 1469598103934665603ull;
-  for (unsigned char c : text) hash = (hash ^ c) * 1099511628211ull;
-  textureVersions[texture] = hash | TEXT_VERSION_BIT;
 }
 
 uint64_t versionOf(SDL_Texture* texture) {

@@ -8,9 +8,9 @@
 // Every check prints one line; any failed check fails the run. The figures
 // (first frame, script time per frame) are printed for docs/performance.md.
 const fs = require('fs');
-const os = require('os');
 const path = require('path');
-const puppeteer = require('puppeteer-core');
+const {check, failures, sleep, launch, closeBrowser, openPage, frameCount, waitForFrame,
+       playSoupBattle} = require('./common');
 
 const [serverUrl, referenceFolder, linuxLogFile, momentsFile] = process.argv.slice(2);
 const siteUrl = serverUrl + 'site/';
@@ -26,48 +26,6 @@ const RATE_TOLERANCE = 0.02;
 const RATE_SECONDS = 5;
 const KEY_NAMES = {Return: 'Enter', Right: 'ArrowRight', Left: 'ArrowLeft', Up: 'ArrowUp',
                    Down: 'ArrowDown', x: 'x'};
-
-let failures = 0;
-function check(ok, what, detail) {
-  console.log((ok ? 'ok     ' : 'FAILED ') + what + (detail ? ': ' + detail : ''));
-  if (!ok) failures++;
-}
-
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-async function launch() {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'kestrune-chromium-'));
-  const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
-                '--disable-background-networking', '--disable-component-update', '--disable-sync',
-                '--user-data-dir=' + profile];
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  const browser = await puppeteer.launch({executablePath: '/usr/bin/chromium', headless: true,
-                                          args: args, ignoreDefaultArgs: ['--user-data-dir']});
-  return {browser, profile};
-}
-
-// A fresh page with its console gathered: the game's standard error lines
-// (console.warn from the page's printErr), and every error.
-async function openPage(browser, url, beforeLoad) {
-  const page = await browser.newPage();
-  const seen = {errors: [], warnings: [], all: []};
-  page.on('console', (message) => {
-    seen.all.push(message.type() + ': ' + message.text());
-    if (message.type() === 'error') seen.errors.push(message.text());
-    if (message.type() === 'warn') seen.warnings.push(message.text());
-  });
-  page.on('pageerror', (error) => seen.errors.push('page error: ' + error.message));
-  if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
-  const started = Date.now();
-  await page.goto(url);
-  await page.waitForFunction(
-    () => document.getElementById('cover-text').textContent.startsWith('Click'), {timeout: 30000});
-  return {page, seen, started};
-}
-
-const frameCount = (page) => page.evaluate(() => Module._webFrameCount());
-const waitForFrame = (page, n, timeout) =>
-  page.waitForFunction((m) => Module._webFrameCount() >= m, {timeout: timeout || 30000}, n);
 
 // The canvas as RGBA bytes.
 async function canvasPixels(page) {
@@ -198,15 +156,7 @@ async function checkSoupBattle(browser) {
   const audio = await page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext &&
                                           Module.SDL2.audioContext.state);
   check(audio === 'running', 'the audio context runs after the click', String(audio));
-  await waitForFrame(page, 180);  // the player's turn
-  for (const key of ['ArrowRight', 'ArrowRight', 'Enter', 'ArrowRight', 'Enter']) {
-    await page.keyboard.press(key);
-    await sleep(150);
-  }
-  await waitForFrame(page, (await frameCount(page)) + 240);
-  await page.keyboard.press('Enter');
-  await page.waitForFunction(() => getComputedStyle(document.getElementById('end')).display !== 'none',
-                             {timeout: 10000}).catch(() => {});
+  await playSoupBattle(page, (key) => page.keyboard.press(key));
   const end = await page.evaluate(() => document.getElementById('end').innerText);
   check(/battle is over/.test(end) && /play again/i.test(end),
         'Enter on the game-over screen ends the game with the page\'s end line', end.replace(/\n+/g, ' / '));
@@ -253,7 +203,7 @@ async function checkRate(browser, query, target, animationHz) {
       return setTimeout(() => { window.animationFrames++; callback(performance.now()); }, next - now);
     };
   })()` : 'window.animationFrames = 0;';
-  const {page, seen} = await openPage(browser, siteUrl + query, forceRate);
+  const {page, seen} = await openPage(browser, siteUrl + query, {beforeLoad: forceRate});
   await page.click('#cover');
   await waitForFrame(page, 10);
   if (!query && !animationHz) await checkNoScrolling(page);
@@ -298,7 +248,7 @@ async function checkRate(browser, query, target, animationHz) {
 
 // A start-up that fails: the page shows the step and the file.
 async function checkFailure(browser, url, what, expected, beforeLoad, consoleLine) {
-  const {page, seen} = await openPage(browser, url, beforeLoad);
+  const {page, seen} = await openPage(browser, url, {beforeLoad});
   await page.click('#cover');
   await page.waitForFunction(
     () => getComputedStyle(document.getElementById('failure')).display === 'flex', {timeout: 15000})
@@ -314,7 +264,7 @@ async function checkFailure(browser, url, what, expected, beforeLoad, consoleLin
 
 // No WebAudio, or one that refuses: the game plays silently and says so.
 async function checkSilent(browser, what, beforeLoad) {
-  const {page, seen} = await openPage(browser, siteUrl, beforeLoad);
+  const {page, seen} = await openPage(browser, siteUrl, {beforeLoad});
   await page.click('#cover');
   await waitForFrame(page, 120, 10000).catch(() => {});
   const frames = await frameCount(page);
@@ -325,7 +275,8 @@ async function checkSilent(browser, what, beforeLoad) {
 }
 
 (async () => {
-  const {browser, profile} = await launch();
+  const launched = await launch();
+  const browser = launched.browser;
   try {
     console.log('browser: ' + await browser.version());
     await checkMoments(browser);
@@ -353,11 +304,10 @@ async function checkSilent(browser, what, beforeLoad) {
       delete window.webkitAudioContext;
     });
   } finally {
-    await browser.close();
-    fs.rmSync(profile, {recursive: true, force: true});
+    await closeBrowser(launched);
   }
-  console.log(failures === 0 ? 'browser test passed' : failures + ' checks failed');
-  process.exit(failures === 0 ? 0 : 1);
+  console.log(failures() === 0 ? 'browser test passed' : failures() + ' checks failed');
+  process.exit(failures() === 0 ? 0 : 1);
 })().catch((error) => {
   console.error(error);
   process.exit(1);

@@ -1,7 +1,8 @@
 """The game's icon: the player's red heart, as the game shows it, at the
 sizes of the hicolor icon theme for desktop menus, once more under
-resources/ for the window (the game sets it as the window's icon), and as a
-Windows icon file for the exe (tools/windows).
+resources/ for the window (the game sets it as the window's icon), as a
+Windows icon file for the exe (tools/windows), and at the sizes a web app
+manifest asks for (tools/web: the installed page's icons).
 
 The heart is a 16 x 16 pixel map, so every size is a whole multiple of it,
 enlarged pixel for pixel: sharp at every size and the same bytes each run.
@@ -22,6 +23,7 @@ WINDOW_ICON = "Sprites/UI/kestrune_icon.png"  # under resources/, read by the ga
 WINDOW_ICON_SIZE = 64          # docks and task bars scale it as they need
 EXE_ICON = "kestrune.ico"      # under packaging/icons/, linked into kestrune.exe
 EXE_ICON_SIZES = [16, 32, 48, 256]  # what Windows' shell asks an exe for
+WEB_ICON_SIZES = [192, 512]    # what browsers ask an installable page for
 
 
 def red_heart():
@@ -59,4 +61,7 @@ def all_icons():
     for size in ICON_SIZES:
         assert size % base == 0, size
         out["hicolor/%dx%d/apps/%s.png" % (size, size, ICON_NAME)] = pa.upscale(heart, size // base)
+    for size in WEB_ICON_SIZES:
+        assert size % base == 0, size
+        out["web/%s-%d.png" % (ICON_NAME, size)] = pa.upscale(heart, size // base)
     return out

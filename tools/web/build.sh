@@ -3,8 +3,9 @@
 # the libraries' Debian source packages, builds them once per version
 # (cached outside the clone), builds the game against them and leaves in
 # build-web/ the page's static files (index.html, kestrune.js, kestrune.wasm,
-# kestrune.data, licenses/) and build-web/kestrune-VERSION-web.zip of them.
-# Any static web server serves the folder.
+# kestrune.data, the manifest, its icons, the offline worker, licenses/) and
+# build-web/kestrune-VERSION-web.zip of them, index.html at its root. Any
+# static web server serves the folder, at its root or under any path.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 here=$top/tools/web
@@ -68,9 +69,10 @@ cmake --build "$out/cmake" -j "$jobs"
 stage "Page and zip"
 version=$(cat "$out/cmake/file-version.txt")  # 1.8-indev: no tilde in file names
 site=$out/kestrune-$version-web
-rm -rf "$site" "$out"/*.zip
+rm -rf "$out"/kestrune-*-web "$out"/*.zip  # an older version's too
 mkdir -p "$site"
-cp "$here/index.html" "$out/cmake/kestrune.js" "$out/cmake/kestrune.wasm" "$out/cmake/kestrune.data" "$site/"
+cp "$here/index.html" "$here/manifest.webmanifest" "$top"/packaging/icons/web/*.png \
+  "$out/cmake/kestrune.js" "$out/cmake/kestrune.wasm" "$out/cmake/kestrune.data" "$site/"
 # emscripten's packager names the data package with a random UUID (for a
 # cache the page does not use): one made from the data's own sum gives the
 # same kestrune.js from every build.
@@ -79,13 +81,15 @@ sed -i -E "s/\"package_uuid\":\"[0-9a-f-]{36}\"/\"package_uuid\":\"$uuid\"/" "$s
 grep -qF "\"package_uuid\":\"$uuid\"" "$site/kestrune.js" || { echo "no data package UUID in kestrune.js" >&2; exit 1; }
 cp -r "$libs/licenses" "$site/licenses"
 cp "$top/LICENSE" "$site/licenses/kestrune-LICENSE.txt"
-# (the same bytes from every build: tools/zip-folder.sh)
+bash "$here/offline.sh" "$site"
+# index.html at the zip's root, as game-hosting sites expect; the same bytes
+# from every build (tools/zip-folder.sh).
 SOURCE_DATE_EPOCH=$(cat "$out/cmake/source-date-epoch.txt") \
-  bash "$top/tools/zip-folder.sh" "$out" "$(basename "$site")" "$out/kestrune-$version-web.zip"
+  bash "$top/tools/zip-folder.sh" "$site" . "$out/kestrune-$version-web.zip"
 # The folder to serve: the page's files at the top of build-web/.
 for file in "$site"/*; do
   rm -rf "${out:?}/${file##*/}"
   cp -r "$file" "$out/"
 done
-ls -l "$out"/index.html "$out"/kestrune.* "$out"/*.zip
+ls -l "$out"/index.html "$out"/kestrune.* "$out"/service-worker.js "$out"/*.zip
 stage "Done"
