@@ -96,6 +96,7 @@ void ignoreUnusedEventTypes();  // right after SDL_Init
 bool takeFrameEvent();
 void noteWindowEvent(const SDL_Event& e);  // a window event: the next frame is sent whole
 void noteQueuedWindowEvents();
+bool quitPending();  // a quit (SIGTERM, SIGINT, the close button) waits in SDL's queue
 
 // Game controllers (gamepad.cpp): d-pad and left stick = the arrows, A and
 // Start = Enter, B = X, Back = Escape. A controller is opened when SDL
@@ -107,6 +108,10 @@ struct Pad {
 };
 extern std::map<SDL_JoystickID, Pad> pads;  // the open controllers by instance id
 bool isJoystickEvent(Uint32 type);  // raw joystick and controller events
+// A direction stays held while any device holds it: true for an arrow's
+// key-up (a pad's or the keyboard's) while the keyboard or an open pad still
+// holds that arrow; the frame passes it over.
+bool releasesArrowStillHeld(const SDL_Event& e);
 // Turns a controller event into the key event it stands for, in place; false
 // for one that stands for none (a device plugged in or out, a raw joystick
 // event, an unmapped button or axis, stick motion that crosses no threshold).
@@ -140,6 +145,10 @@ void runWebLoop();  // web_loop.cpp, the browser build only: the browser calls t
 extern bool audioDeviceOpen;  // false: no device at all, the music and sounds are not loaded
 void initGame();
 void shutdownGame();
+// A quit that came during start-up (SIGTERM or Ctrl+C while a file loads)
+// ends it between two files: what was opened is shut down, and the exit is
+// 0, as after a quit in the battle.
+void endStartupOnQuit();
 
 // The window's class and icon (window_icon.cpp).
 void setWindowClass();  // before SDL_Init
@@ -150,11 +159,14 @@ void setWindowIcon();   // logs and goes on when the icon cannot be loaded
 // folder, the installed data folder relative to the executable's folder.
 std::vector<std::filesystem::path> dataFolderCandidates(const std::filesystem::path& workingDir,
                                                         const std::filesystem::path& exeDir);
-// The first candidate that holds a resources/ folder; empty if none does.
+// The first candidate whose resources/ holds the game's files (the font's
+// licence, resources/Sprites/UI/Fonts/OFL.txt); empty if none does.
 std::filesystem::path chooseDataFolder(const std::filesystem::path& workingDir,
                                        const std::filesystem::path& exeDir);
-// Moves into the chosen folder; if there is none, says on standard error
-// where it looked and stays, so that start-up fails at its first file.
+// Moves into the chosen folder and logs it (nothing when it is the working
+// directory), with a line for each resources/ passed over; if there is none,
+// says on standard error where it looked and stays, so that start-up fails
+// at its first file.
 void enterDataFolder();
 
 // ---------------------------------------------------------------------------
@@ -185,6 +197,13 @@ SDL_RWops* openRegularFile(const std::string& path);
 // The same for an asset start-up needs: instead of null, the end of start-up
 // with the code and "could not <step> <path>".
 SDL_RWops* openAssetFile(const std::string& path, int code, const char* step);
+// The same for a file a decoder reads: a file larger than largestBytes ends
+// start-up ("File too large"), and the stream stops a decoder that reads
+// more than about twice the file, setting assetReadStopped.
+SDL_RWops* openBoundedAssetFile(const std::string& path, int code, const char* step,
+                                Sint64 largestBytes);
+void endReadBound(SDL_RWops* stream);  // the decoder has loaded: it may read on as it plays
+extern bool assetReadStopped;  // the last bounded stream opened stopped its decoder
 
 SDL_Texture* loadImageTexture(std::string path);
 SDL_Texture* loadRecolouredTexture(std::string path, SDL_Color colour);
@@ -193,11 +212,16 @@ SDL_Texture* loadRecolouredTexture(std::string path, SDL_Color colour);
 SDL_Texture* makeTextTexture(std::string text, TTF_Font* font, SDL_Color colour, int wrapWidth = 0);
 void remakeTextTexture(SDL_Texture*& texture, const std::string& text, TTF_Font* font,
                        SDL_Color colour, int wrapWidth);
-// The start-up asset table, loaded in the order of start-up.
-void loadMusicTracks();     // exits with -8
-void loadSoundEffects();    // exits with -9
-void openFonts();           // exits with -5
-void makeStartupTextures(); // the 38 textures: 21 images, 2 recoloured, 15 labels
+// The start-up asset table, loaded one file at a time in the order of
+// start-up (initGame looks for a quit between two files).
+constexpr int MUSIC_TRACK_COUNT = 2;
+constexpr int SOUND_EFFECT_COUNT = 4;
+constexpr int STARTUP_PICTURE_COUNT = 23;  // 21 images, then 2 recoloured
+void loadMusicTrack(int index);      // exits with -8
+void loadSoundEffect(int index);     // exits with -9
+void openFonts();                    // exits with -5
+void makeStartupPicture(int index);  // exits with -114514 or -114515
+void makeStartupLabels();            // the 15 labels, once the font is open
 
 // Small helpers every drawing routine uses.
 void drawNatural(const std::string& key, int x, int y);  // writes queryW and queryH

@@ -110,6 +110,7 @@ std::string failureLine(const std::string& step, const std::string& file) {
     if (value.empty()) unsetenv(name.c_str());
     else setenv(name.c_str(), value.c_str(), 1);
   }
+  signal(SIGINT, SIG_DFL);  // a background job's is ignored, and SDL would leave it so
   if (!terminate) {
     const char* options = getenv("ASAN_OPTIONS");
     std::string asan = options == nullptr ? "" : std::string(options) + ":";
@@ -141,16 +142,21 @@ static std::vector<std::string> commandLine(const fs::path& exe,
 
 constexpr auto RUN_LIMIT = std::chrono::seconds(60);
 
+// Past the deadline the child is killed, its status taken and the test failed.
+static bool killedPastDeadline(pid_t pid, int& wstatus,
+                               std::chrono::steady_clock::time_point deadline) {
+  if (std::chrono::steady_clock::now() <= deadline) return false;
+  kill(pid, SIGKILL);
+  waitpid(pid, &wstatus, 0);
+  ADD_FAILURE() << "the game did not end within a minute";
+  return true;
+}
+
 // Waits for the child until the deadline, then kills it and fails the test.
 static int waitUntil(pid_t pid, std::chrono::steady_clock::time_point deadline) {
   int wstatus = 0;
   while (waitpid(pid, &wstatus, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &wstatus, 0);
-      ADD_FAILURE() << "the game did not end within a minute";
-      break;
-    }
+    if (killedPastDeadline(pid, wstatus, deadline)) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return wstatus;
@@ -182,12 +188,7 @@ GameRun runGameProcess(const fs::path& exe, const fs::path& workingDir, const fs
   Clock::time_point sigtermAt{};
   int wstatus = 0;
   while (waitpid(pid, &wstatus, WNOHANG) == 0) {
-    if (Clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &wstatus, 0);
-      ADD_FAILURE() << "the game did not end within a minute";
-      break;
-    }
+    if (killedPastDeadline(pid, wstatus, deadline)) break;
     if (!signalled && countOf(readFile(errFile), "Loading picture file") == IMAGE_COUNT) {
       std::this_thread::sleep_for(std::chrono::seconds(1));
       kill(pid, SIGTERM);
@@ -198,6 +199,51 @@ GameRun runGameProcess(const fs::path& exe, const fs::path& workingDir, const fs
   }
   if (terminate && signalled) {
     run.secondsAfterSigterm = std::chrono::duration<double>(Clock::now() - sigtermAt).count();
+  }
+  takeStatus(run, wstatus);
+  run.out = readFile(outFile);
+  run.err = readFile(errFile);
+  return run;
+}
+
+// Whether the process has the file open, as /proc shows its descriptors.
+static bool hasOpen(pid_t pid, const fs::path& file) {
+  std::error_code error;
+  fs::path wanted = fs::weakly_canonical(file, error);
+  for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+    std::error_code gone;
+    if (fs::read_symlink(entry.path(), gone) == wanted) return true;
+  }
+  return false;
+}
+
+GameRun runGameSignalledWhileReading(const fs::path& exe, const fs::path& workingDir,
+                                     const std::string& file, int signalNumber) {
+  fs::path outFile = workingDir / "stdout.txt", errFile = workingDir / "stderr.txt";
+  std::vector<std::string> storage = commandLine(exe, {});
+  std::vector<char*> argv = argumentVector(storage);
+  pid_t pid = fork();
+  if (pid == 0) {
+    execGame(argv, workingDir, openOutputFile(outFile), openOutputFile(errFile), true, {});
+  }
+  GameRun run;
+  if (pid < 0) return run;
+  using Clock = std::chrono::steady_clock;
+  auto deadline = Clock::now() + RUN_LIMIT;
+  Clock::time_point signalAt{};
+  int wstatus = 0;
+  while (waitpid(pid, &wstatus, WNOHANG) == 0) {
+    if (killedPastDeadline(pid, wstatus, deadline)) break;
+    if (signalAt == Clock::time_point{} && hasOpen(pid, workingDir / file)) {
+      kill(pid, signalNumber);
+      signalAt = Clock::now();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  if (signalAt != Clock::time_point{}) {
+    run.secondsAfterSigterm = std::chrono::duration<double>(Clock::now() - signalAt).count();
+  } else {
+    ADD_FAILURE() << "the game never had " << file << " open";
   }
   takeStatus(run, wstatus);
   run.out = readFile(outFile);

@@ -37,6 +37,15 @@ GameRun runGameProcess(const std::filesystem::path& exe, const std::filesystem::
                        const std::filesystem::path& logs, const std::vector<std::string>& args,
                        bool terminate, const Environment& environment = {});
 
+// The executable as above, sent the signal (SIGTERM or SIGINT) once it has
+// the file (a path under its working directory) open: during start-up, while
+// that file loads. secondsAfterSigterm is then the time from the signal to
+// the end. A run that has not ended within a minute is killed and fails the
+// test.
+GameRun runGameSignalledWhileReading(const std::filesystem::path& exe,
+                                     const std::filesystem::path& workingDir,
+                                     const std::string& file, int signalNumber);
+
 // One of the game's two output streams a pipe whose reader goes away after
 // reading some lines (none: it is gone before the game starts); the other
 // stream goes to its file in the logs folder, as above.

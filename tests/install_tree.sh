@@ -122,6 +122,8 @@ check_tree() {
     grep -qx 'Exec=kestrune' "$desktop" || fail "$what: the desktop entry does not start kestrune"
     grep -qx 'Icon=kestrune' "$desktop" || fail "$what: the desktop entry's icon is not kestrune"
     grep -qx 'StartupWMClass=kestrune' "$desktop" || fail "$what: the desktop entry names no window class"
+    # started from the menu in the package's data folder, not in a home that may hold a resources/
+    grep -qx 'Path=/usr/share/kestrune' "$desktop" || fail "$what: the desktop entry starts in no data folder"
   else
     fail "$what: desktop-file-validate $desktop"
   fi

@@ -15,11 +15,13 @@
 
 namespace fs = std::filesystem;
 
-// A folder and, when wanted, its resources/ (an empty folder is enough for
-// the choice: it only asks whether the folder is there).
+// A folder and, when wanted, its resources/ with the one file the choice
+// looks for, the font's licence (its content is not read).
 static void makeFolder(const fs::path& folder, bool withResources) {
   fs::create_directories(folder);
-  if (withResources) fs::create_directories(folder / "resources");
+  if (!withResources) return;
+  fs::create_directories(folder / "resources/Sprites/UI/Fonts");
+  std::ofstream(folder / "resources/Sprites/UI/Fonts/OFL.txt") << "licence\n";
 }
 
 // ---------------------------------------------------------------------------
@@ -31,7 +33,8 @@ static void makeFolder(const fs::path& folder, bool withResources) {
 //   bare/                                          a build tree without resources/
 //   usr/games, usr/share/kestrune/resources        an installed or unpacked package
 //   opt/bin, opt/share/kestrune                    an install whose data is gone
-//   elsewhere/, elsewhere/resources (a file)       unrelated folders
+//   elsewhere/, other/resources (a file)           unrelated folders
+//   empty/resources, foreign/resources/Audio/...   a resources/ without the game's files
 struct Choice {
   std::string name;
   std::string workingDir;
@@ -56,6 +59,9 @@ TEST_P(DataFolderChoice, TakesTheFirstFolderThatHoldsResources) {
   makeFolder(t / "elsewhere", false);
   makeFolder(t / "other", false);
   std::ofstream(t / "other/resources") << "a file, not a folder\n";
+  fs::create_directories(t / "empty/resources");
+  fs::create_directories(t / "foreign/resources/Sprites/UI/Fonts/OFL.txt");  // a folder
+  std::ofstream(t / "foreign/resources/notes.txt") << "someone else's\n";
 
   fs::path exeDir = c.exeDir.empty() ? fs::path() : t / c.exeDir;
   fs::path expected = c.chosen.empty() ? fs::path() : t / c.chosen;
@@ -76,6 +82,10 @@ INSTANTIATE_TEST_SUITE_P(
         Choice{"InsideTheInstalledBinFolder", "usr/games", "usr/games", "usr/share/kestrune"},
         Choice{"CheckoutBeforeTheInstalledData", "checkout", "usr/games", "checkout"},
         Choice{"AFileNamedResourcesIsNoFolder", "other", "usr/games", "usr/share/kestrune"},
+        Choice{"AnEmptyResourcesIsPassedOver", "empty", "usr/games", "usr/share/kestrune"},
+        Choice{"AForeignResourcesIsPassedOver", "foreign", "usr/games", "usr/share/kestrune"},
+        Choice{"AnEmptyResourcesBeforeTheBuildTree", "empty", "checkout/build", "checkout/build"},
+        Choice{"AnEmptyResourcesAndNoData", "empty", "opt/bin", ""},
         Choice{"InstalledDataFolderWithoutResources", "elsewhere", "opt/bin", ""},
         Choice{"NowhereHoldsResources", "elsewhere", "bare", ""},
         Choice{"UnknownExecutableFolderFromTheCheckout", "checkout", "", "checkout"},
@@ -111,6 +121,22 @@ TEST(EnterDataFolder, StaysInAWorkingDirectoryThatHoldsResourcesAndSaysNothing) 
   EXPECT_EQ(fs::current_path(), fs::canonical(dir.path));
 }
 
+// An empty resources/ is no data folder: it is passed over with a line, and
+// the look-up goes on (here to the end: the test program's folders hold none).
+TEST(EnterDataFolder, PassesOverAnEmptyResourcesWithALine) {
+  TempDir dir;
+  fs::path start = fs::canonical(dir.path);
+  fs::create_directories(start / "resources");
+  fs::current_path(start);
+  testing::internal::CaptureStderr();
+  enterDataFolder();
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(fs::current_path(), start);
+  const std::string passed = "INFO: Passed over " + (start / "resources").string() +
+                             ": it does not hold resources/Sprites/UI/Fonts/OFL.txt\n";
+  EXPECT_EQ(err.rfind(passed + "kestrune: no resources folder in " + start.string(), 0), 0u) << err;
+}
+
 TEST(EnterDataFolder, WithNoneStaysAndNamesEveryFolderItLookedIn) {
   TempDir dir;
   fs::path start = fs::canonical(dir.path);
@@ -132,13 +158,14 @@ TEST(EnterDataFolder, WithNoneStaysAndNamesEveryFolderItLookedIn) {
 // the build tree's executable as it is; or a copy of it (SDL finds a copy's
 // own folder) in t/kit/bin, with t/kit/share/kestrune/resources linked to the
 // repository's resources/ or missing; started in the build tree, in /, in
-// the empty folder t/elsewhere, or in t/own holding a resources/ of its own
-// that lacks the font.
+// the empty folder t/elsewhere, in t/own holding a resources/ of its own
+// that lacks the font, or in t/empty and t/foreign, whose resources/ are not
+// the game's (empty; someone else's files).
 struct Start {
   std::string name;
   bool copy;            // run the copy in t/kit/bin, not the build tree's executable
   bool installedData;   // the copy has t/kit/share/kestrune/resources
-  std::string workingDir;  // "build", "/", "elsewhere" or "own"
+  std::string workingDir;  // "build", "/", "elsewhere", "own", "empty" or "foreign"
   int status;              // 0 after SIGTERM; exit(-8) 248, exit(-5) 251
 };
 static void PrintTo(const Start& c, std::ostream* os) { *os << c.name; }
@@ -170,6 +197,9 @@ TEST_P(StartedFrom, FindsItsFilesOrSaysWhereItLooked) {
   fs::create_directories(t / "own");
   fs::copy(repoResources, t / "own/resources", fs::copy_options::recursive);
   fs::remove(t / "own/resources/Sprites/UI/Fonts/defaultV2.ttf");
+  fs::create_directories(t / "empty/resources");
+  fs::create_directories(t / "foreign/resources/Audio");
+  std::ofstream(t / "foreign/resources/Audio/song.ogg") << "someone else's\n";
   fs::path workingDir = c.workingDir == "build" ? fs::path(KESTRUNE_EXE).parent_path()
                         : c.workingDir == "/"   ? fs::path("/")
                                                 : t / c.workingDir;
@@ -185,6 +215,16 @@ TEST_P(StartedFrom, FindsItsFilesOrSaysWhereItLooked) {
         << "frames ran: the frame-rate line was made";
     ASSERT_GE(run.err.size(), SHUTDOWN_END.size());
     EXPECT_EQ(run.err.substr(run.err.size() - SHUTDOWN_END.size()), SHUTDOWN_END);
+  }
+  if (c.workingDir == "empty" || c.workingDir == "foreign") {  // passed over, and said so
+    std::string used = (c.copy ? t / "kit/share/kestrune" : exe.parent_path()).string();
+    EXPECT_EQ(run.err.rfind("INFO: SET_FPS -> 60.000000\nINFO: Passed over " +
+                                (t / c.workingDir / "resources").string() +
+                                ": it does not hold resources/Sprites/UI/Fonts/OFL.txt\n"
+                                "INFO: Playing with the game's files in " + used + "\n",
+                            0),
+              0u)
+        << run.err;
   }
   if (c.status == 248) {  // no folder holds resources/
     EXPECT_EQ(run.out, "Couldn't open resources/Audio/mus_kestrune.ogg");
@@ -210,6 +250,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Start{"InstalledFromTheRoot", true, true, "/", 0},
                       Start{"InstalledFromAnEmptyFolder", true, true, "elsewhere", 0},
                       Start{"InstalledFromAFolderWithItsOwnResources", true, true, "own", 251},
+                      Start{"InstalledFromAFolderWithAnEmptyResources", true, true, "empty", 0},
+                      Start{"InstalledFromAFolderWithForeignResources", true, true, "foreign", 0},
+                      Start{"BuildTreeFromAFolderWithAnEmptyResources", false, false, "empty", 0},
                       Start{"NoDataFromAnEmptyFolder", true, false, "elsewhere", 248}),
     caseName<Start>);
 

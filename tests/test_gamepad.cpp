@@ -542,14 +542,16 @@ TEST_P(GamepadUnplugged, WithADirectionHeldStopsTheHeart) {
   EXPECT_EQ(heartPos.y, before.y);
 }
 
-static std::string heldCaseName(const testing::TestParamInfo<std::tuple<HeldCase, double>>& param) {
+// "<the case's name>_Fps<rate>", for a table of cases crossed with the rates tried.
+template <typename Case>
+std::string caseAndRateName(const testing::TestParamInfo<std::tuple<Case, double>>& param) {
   testing::TestParamInfo<double> rate(std::get<1>(param.param), 0);
   return std::string(std::get<0>(param.param).name) + "_" + triedRateName(rate);
 }
 
 INSTANTIATE_TEST_SUITE_P(Gamepad, GamepadUnplugged,
                          testing::Combine(testing::ValuesIn(HELD_CASES), testing::ValuesIn(TRIED_RATES)),
-                         heldCaseName);
+                         caseAndRateName<HeldCase>);
 
 // A removal that comes with a direction still held (SDL centres a pad
 // before reporting it gone; a removal queued by other means does not): the
@@ -723,14 +725,34 @@ TEST(GamepadFocus, AnUnfocusedWindowTakesNoPressButEveryRelease) {
 // On a real X server the window has the focus, and a pad steers the game
 // without the hint. Run by tests/window_pad_xvfb.sh under Xvfb only: the
 // dummy driver's window never has the focus.
-TEST(GamepadFocusOnX11, AFocusedWindowTakesThePadWithoutTheHint) {
-  startPlayerTurn();
-  if (std::string(SDL_GetCurrentVideoDriver()) != "x11") GTEST_SKIP() << "needs an X server";
-  for (int i = 0; i < 200 && SDL_GetKeyboardFocus() != window; i++) {
+namespace {
+
+// Frames, with a pause between them for the X server, until the condition
+// holds (at most two seconds).
+template <typename Condition>
+bool framesUntil(Condition condition) {
+  for (int i = 0; i < 400 && !condition(); i++) {
     runFrames(1);
     SDL_Delay(5);
   }
-  ASSERT_EQ(SDL_GetKeyboardFocus(), window);
+  return condition();
+}
+
+bool windowFocused() { return SDL_GetKeyboardFocus() == window; }
+
+bool keyboardHoldsRight() { return SDL_GetKeyboardState(nullptr)[SDL_SCANCODE_RIGHT] != 0; }
+
+// The X server's Right key pressed or let go, as a keyboard would (XTEST).
+void xKey(bool down) {
+  ASSERT_EQ(std::system(down ? "xdotool keydown Right" : "xdotool keyup Right"), 0);
+}
+
+}  // namespace
+
+TEST(GamepadFocusOnX11, AFocusedWindowTakesThePadWithoutTheHint) {
+  startPlayerTurn();
+  if (std::string(SDL_GetCurrentVideoDriver()) != "x11") GTEST_SKIP() << "needs an X server";
+  ASSERT_TRUE(framesUntil(windowFocused));
   EXPECT_EQ(SDL_GetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS), nullptr);
   takeStartupEvents();
   VirtualPad pad = plugInPad();
@@ -741,4 +763,118 @@ TEST(GamepadFocusOnX11, AFocusedWindowTakesThePadWithoutTheHint) {
   setPadButton(pad, SDL_CONTROLLER_BUTTON_A, true);
   takePadEvents();
   EXPECT_EQ(subState, SUB_SCREEN);
+}
+
+// ---------------------------------------------------------------------------
+// A direction stays held while any device holds it.
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// Who holds Right: one of two pads, by its d-pad or its stick. (The
+// keyboard with a pad: GamepadFocusOnX11 below, as the keyboard's state
+// comes from a real keyboard.)
+enum class Holder { FIRST_DPAD, SECOND_DPAD, SECOND_STICK };
+
+void hold(Holder holder, bool down, const VirtualPad& first, const VirtualPad& second) {
+  switch (holder) {
+    case Holder::FIRST_DPAD: setPadButton(first, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, down); break;
+    case Holder::SECOND_DPAD: setPadButton(second, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, down); break;
+    case Holder::SECOND_STICK: setPadAxis(second, STICK_X, static_cast<Sint16>(down ? 30000 : 0)); break;
+  }
+}
+
+// Two holders of Right, the first let go first.
+struct SharedHold {
+  const char* name;
+  Holder first, second;
+};
+
+const SharedHold SHARED_HOLDS[] = {
+    {"TwoDpads", Holder::FIRST_DPAD, Holder::SECOND_DPAD},
+    {"DpadThenTheOtherPadsStick", Holder::FIRST_DPAD, Holder::SECOND_STICK},
+    {"StickThenTheOtherPadsDpad", Holder::SECOND_STICK, Holder::FIRST_DPAD},
+};
+
+}  // namespace
+
+class SharedDirection : public testing::TestWithParam<std::tuple<SharedHold, double>> {};
+
+// Both hold Right; the first lets go and the heart goes on right; the second
+// lets go and it stops. Before, the first release let go of the arrow.
+TEST_P(SharedDirection, StaysHeldUntilTheLastDeviceLetsGo) {
+  const SharedHold& c = std::get<0>(GetParam());
+  allowBackgroundPadEvents();
+  startPlayerTurn(std::get<1>(GetParam()));
+  reachLaterEnemyTurn();
+  VirtualPad first = plugInPad();
+  VirtualPad second = plugInPad();
+  runFrames(2);
+  ASSERT_EQ(pads.size(), 2u);
+  float speed = static_cast<float>(heartSpeed);
+  hold(c.first, true, first, second);
+  takePadEvents();
+  hold(c.second, true, first, second);
+  takePadEvents();
+  ASSERT_TRUE(arrowHeld(RIGHT));
+  heartPos = {340.0f, 360.0f};  // room to the box's right side for the frames below
+  hold(c.first, false, first, second);
+  takePadEvents();
+  EXPECT_TRUE(arrowHeld(RIGHT)) << "the second still holds it";
+  SDL_FPoint before = heartPos;
+  runFrames(2);
+  EXPECT_NEAR(heartPos.x, before.x + 2 * speed, 0.01) << "the heart goes on";
+  hold(c.second, false, first, second);
+  takePadEvents();
+  EXPECT_FALSE(arrowHeld(RIGHT));
+  before = heartPos;
+  runFrames(2);
+  EXPECT_EQ(heartPos.x, before.x) << "the heart stopped";
+}
+
+INSTANTIATE_TEST_SUITE_P(Gamepad, SharedDirection,
+                         testing::Combine(testing::ValuesIn(SHARED_HOLDS), testing::ValuesIn(TRIED_RATES)),
+                         caseAndRateName<SharedHold>);
+
+// The keyboard and a pad hold Right together; whichever lets go first, the
+// heart goes on right until the other lets go too. Before, the first release
+// let go of the arrow.
+TEST(GamepadFocusOnX11, ADirectionStaysHeldWhileTheKeyboardOrAPadHoldsIt) {
+  startPlayerTurn();
+  if (std::string(SDL_GetCurrentVideoDriver()) != "x11") GTEST_SKIP() << "needs an X server";
+  ASSERT_TRUE(framesUntil(windowFocused));
+  takeStartupEvents();
+  reachLaterEnemyTurn();
+  VirtualPad pad = plugInPad();
+  runFrames(1);
+  for (bool keyboardFirst : {true, false}) {
+    SCOPED_TRACE(keyboardFirst ? "the keyboard lets go first" : "the pad lets go first");
+    xKey(true);
+    setPadButton(pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true);
+    ASSERT_TRUE(framesUntil(keyboardHoldsRight));
+    takePadEvents();
+    ASSERT_TRUE(arrowHeld(RIGHT));
+    if (keyboardFirst) {
+      xKey(false);
+      ASSERT_TRUE(framesUntil([] { return !keyboardHoldsRight(); }));
+    } else {
+      setPadButton(pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, false);
+    }
+    takePadEvents();
+    EXPECT_TRUE(arrowHeld(RIGHT)) << "the other still holds it";
+    heartPos = {340.0f, 360.0f};  // room to the box's right side
+    runFrames(1);
+    EXPECT_GT(heartPos.x, 340.0f) << "the heart goes on";
+    if (keyboardFirst) {
+      setPadButton(pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, false);
+    } else {
+      xKey(false);
+      ASSERT_TRUE(framesUntil([] { return !keyboardHoldsRight(); }));
+    }
+    takePadEvents();
+    EXPECT_FALSE(arrowHeld(RIGHT));
+    SDL_FPoint before = heartPos;
+    runFrames(2);
+    EXPECT_EQ(heartPos.x, before.x) << "the heart stopped";
+  }
 }

@@ -6,6 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstdio>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -354,3 +357,180 @@ TEST(NotAFileAtAnAssetPath, TheWindowIconIsLeftOutAndTheGameRunsOn) {
     EXPECT_TRUE(run.err.ends_with("INFO: SDL2 Quit\n")) << thing.name;
   }
 }
+
+// ---------------------------------------------------------------------------
+// A sound or music file too large, or one its decoder reads on and on
+// ---------------------------------------------------------------------------
+
+// The music and sound files, with the largest size each may have.
+struct SizedAsset {
+  std::string name;
+  std::string file;  // under resources/
+  int status;        // exit(-8) 248, exit(-9) 247
+  std::string step;
+  long long largest;
+};
+
+const long long MB = 1 << 20;
+const SizedAsset SIZED_ASSETS[] = {
+    {"Music", "Audio/mus_kestrune.ogg", 248, MUSIC, 64 * MB},
+    {"GameOverMusic", "Audio/mus_gameover.ogg", 248, MUSIC, 64 * MB},
+    {"Sound", "Sounds/slice.wav", 247, SOUND, 16 * MB},
+    {"TypingSound", "Sounds/Voices/uifont.wav", 247, SOUND, 16 * MB},
+};
+
+static void PrintTo(const SizedAsset& asset, std::ostream* out) { *out << asset.name; }
+
+// The file made `bytes` long: the real file, then a hole that reads as zeros
+// (a sparse file: it takes no room on the disk).
+static void lengthen(const fs::path& path, long long bytes) {
+  ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(bytes)), 0) << path;
+}
+
+class OversizedAsset : public ::testing::TestWithParam<SizedAsset> {};
+
+// One byte over the limit and a sound of 1.5 GB (which crashed the mixer
+// after taking 3 GB): refused before the decoder reads it, with the file's
+// own code and line.
+TEST_P(OversizedAsset, IsRefusedBeforeDecodingNamingTheFile) {
+  const SizedAsset& asset = GetParam();
+  for (long long bytes : {asset.largest + 1, 1536 * MB}) {
+    TempDir dir;
+    copyResources(dir.path);
+    lengthen(dir.path / "resources" / asset.file, bytes);
+    GameRun run = runGame(dir.path);
+    ASSERT_TRUE(run.exited) << bytes << ": signal " << run.signal;
+    EXPECT_EQ(run.status, asset.status) << bytes;
+    EXPECT_EQ(run.out, "File too large: resources/" + asset.file + " is " + std::to_string(bytes) +
+                           " bytes, more than " + std::to_string(asset.largest));
+    EXPECT_EQ(run.err, startupLog(0) + failureLine(asset.step, asset.file));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, OversizedAsset, ::testing::ValuesIn(SIZED_ASSETS),
+                         caseName<SizedAsset>);
+
+// A file at the limit is no larger than allowed: a sound of 16 MB (its
+// header's data, then zeros the WAV reader never reads) plays; a track of
+// 64 MB (its music, then zeros) is not refused for its size but for its
+// tail, by the read bound below.
+TEST(OversizedAsset, AFileAtTheLimitIsNotRefusedForItsSize) {
+  const struct {
+    const SizedAsset& asset;
+    int status;
+    std::string out;
+  } cases[] = {{SIZED_ASSETS[2], 0, ""},
+               {SIZED_ASSETS[0], 248, "Read too far: resources/Audio/mus_kestrune.ogg was read "
+                                      "more than twice over while loading, as a damaged file is "
+                                      "(data after its end?)"}};
+  for (const auto& c : cases) {
+    TempDir dir;
+    copyResources(dir.path);
+    lengthen(dir.path / "resources" / c.asset.file, c.asset.largest);
+    GameRun run = runGame(dir.path, c.status == 0);
+    ASSERT_TRUE(run.exited) << c.asset.name << ": signal " << run.signal;
+    EXPECT_EQ(run.status, c.status) << c.asset.name;
+    EXPECT_EQ(run.out, c.out) << c.asset.name;
+  }
+}
+
+// Valid Ogg Vorbis followed by zeros: the decoder's opening looks backwards
+// for the last page, reading to the end again from every step (40 MB of
+// zeros made it read 13.5 GB, 200 MB more than a minute). The read bound
+// stops it: the file is refused at once as damaged. A sound is decoded by
+// the same decoder when its file is Ogg Vorbis (the mixer goes by the
+// content, not the name). A short tail is read past and the game plays.
+struct Tail {
+  std::string name;
+  std::string file;  // under resources/, made the battle music and the tail
+  long long bytes;
+  int status;        // 0: plays (and ends after SIGTERM)
+  std::string step;
+};
+
+const Tail TAILS[] = {
+    {"MusicWithALongTail", "Audio/mus_kestrune.ogg", 60 * MB, 248, MUSIC},
+    {"GameOverMusicWithALongTail", "Audio/mus_gameover.ogg", 20 * MB, 248, MUSIC},
+    {"OggSoundWithALongTail", "Sounds/slice.wav", 15 * MB, 247, SOUND},
+    {"MusicWithAShortTail", "Audio/mus_kestrune.ogg", 64 * 1024, 0, MUSIC},
+    {"OggSoundWithAShortTail", "Sounds/menumove.wav", 64 * 1024, 0, SOUND},
+};
+
+static void PrintTo(const Tail& tail, std::ostream* out) { *out << tail.name; }
+
+class AssetWithATail : public ::testing::TestWithParam<Tail> {};
+
+TEST_P(AssetWithATail, IsRefusedAtOnceWhenLongAndPlaysWhenShort) {
+  const Tail& c = GetParam();
+  TempDir dir;
+  copyResources(dir.path);
+  fs::path path = dir.path / "resources" / c.file;
+  fs::copy_file("resources/Audio/mus_kestrune.ogg", path, fs::copy_options::overwrite_existing);
+  lengthen(path, static_cast<long long>(fs::file_size(path)) + c.bytes);
+  GameRun run = runGame(dir.path, c.status == 0);
+  ASSERT_TRUE(run.exited) << "signal " << run.signal;
+  EXPECT_EQ(run.status, c.status) << run.out;
+  if (c.status == 0) {
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(run.err.ends_with("INFO: SDL2 Quit\n")) << run.err;
+    return;
+  }
+  EXPECT_EQ(run.out, "Read too far: resources/" + c.file +
+                         " was read more than twice over while loading, as a damaged file is "
+                         "(data after its end?)");
+  EXPECT_EQ(run.err, startupLog(0) + failureLine(c.step, c.file));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, AssetWithATail, ::testing::ValuesIn(TAILS), caseName<Tail>);
+
+// ---------------------------------------------------------------------------
+// SIGTERM or Ctrl+C during start-up
+// ---------------------------------------------------------------------------
+
+// A slow sound the game allows: 12 MB of 8-bit mono sound at 8000 Hz (25
+// minutes of it), which the mixer takes a good half second (several under a
+// sanitizer) to turn into its device's 22050 Hz 16-bit stereo.
+static std::string slowSound() {
+  constexpr unsigned BYTES = 12u << 20, RATE = 8000;
+  std::string header = "RIFF" + littleEndian32(36 + BYTES) + "WAVEfmt " + littleEndian32(16) +
+                       littleEndian16(1) + littleEndian16(1) + littleEndian32(RATE) +
+                       littleEndian32(RATE) + littleEndian16(1) + littleEndian16(8) + "data" +
+                       littleEndian32(BYTES);
+  return header + std::string(BYTES, '\x80');
+}
+
+struct StartupSignal {
+  std::string name;
+  int signal;
+};
+
+static void PrintTo(const StartupSignal& c, std::ostream* out) { *out << c.name; }
+
+class SignalDuringStartUp : public ::testing::TestWithParam<StartupSignal> {};
+
+// The signal comes while the first sound loads: the game ends once that
+// sound is loaded, before the next file, with the shutdown of what it opened
+// (the music and that one sound, the libraries) and exit 0. Before, it went
+// on through every file, made its window and only quit on its first frame.
+TEST_P(SignalDuringStartUp, EndsStartUpAfterTheFileItCameDuring) {
+  TempDir dir;
+  copyResources(dir.path);
+  std::ofstream(dir.path / "resources/Sounds/slice.wav", std::ios::binary) << slowSound();
+  GameRun run = runGameSignalledWhileReading(KESTRUNE_EXE, dir.path, "resources/Sounds/slice.wav",
+                                             GetParam().signal);
+  ASSERT_TRUE(run.exited) << "signal " << run.signal;
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err,
+            SET_FPS_60 +
+                "INFO: Free Music 1\nINFO: Free Music mus_gameover\nINFO: Free Chunk slice\n"
+                "INFO: SDL_ttf Quit\nINFO: SDL_image Quit\nINFO: Close Audio\n"
+                "INFO: SDL_mixer Quit\nINFO: SDL2 Quit\n");
+  std::printf("[ measured ] %s during the slow sound: ended %.2f s later\n",
+              GetParam().name.c_str(), run.secondsAfterSigterm);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SignalDuringStartUp,
+                         ::testing::Values(StartupSignal{"Sigterm", SIGTERM},
+                                           StartupSignal{"Sigint", SIGINT}),
+                         caseName<StartupSignal>);

@@ -5,7 +5,9 @@
 #
 # Builds in build-bench (Release), then
 #  1. runs bench_frames: the work of one frame in each screen state, in
-#     process and headless, next to an empty frame;
+#     process and headless, next to an empty frame; and bench_pacing: the
+#     real paced loop, headless, at 30 to 1000 frames per second, with the
+#     rate it holds and the processor time of its wait;
 #  2. under a private Xvfb (1024 x 768, no window manager), runs the real
 #     game and tools/bench_minimal (which clears and presents every frame),
 #     in interleaved repeats, each at 60 frames per second with the audio
@@ -34,7 +36,7 @@ OPENING_S=3.8       # the opening enemy turn (2 s) and the menu's text typing (1
 bash "$top/tools/install-deps.sh" bench
 
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKESTRUNE_TESTS=OFF -DKESTRUNE_TOOLS=ON > /dev/null
-cmake --build "$build" -j "$(nproc)" --target kestrune bench_frames bench_minimal bench_first_present > /dev/null
+cmake --build "$build" -j "$(nproc)" --target kestrune bench_frames bench_pacing bench_minimal bench_first_present > /dev/null
 game="$build/kestrune"
 minimal="$build/tools/bench_minimal"
 shim="$build/tools/libbench_first_present.so"
@@ -43,6 +45,14 @@ shim="$build/tools/libbench_first_present.so"
 cd "$run_dir"
 frames_table=$("$build/tools/bench_frames")
 echo "$frames_table"
+echo
+pacing_table=$(
+  echo "The paced loop, headless (every rate run 3 s or 200 frames at least; the wait's time is"
+  echo "the main thread's less that of as many passes without a wait):"
+  echo
+  "$build/tools/bench_pacing"
+)
+echo "$pacing_table"
 echo
 
 # --- 2. Whole process, under Xvfb ----------------------------------------------
@@ -328,6 +338,7 @@ echo
 echo "$process_table"
 echo
 echo "$scaled_table"
-printf '%s\n\n%s\n\n%s\n\n%s\n' "$header" "$process_table" "$scaled_table" "$frames_table" > "$build/benchmark.md"
+printf '%s\n\n%s\n\n%s\n\n%s\n\n%s\n' "$header" "$process_table" "$scaled_table" "$frames_table" \
+  "$pacing_table" > "$build/benchmark.md"
 echo
 echo "written to $build/benchmark.md"

@@ -45,14 +45,22 @@ void ignoreUnusedEventTypes() {
   SDL_StopTextInput();
 }
 
+// A quit is waiting in SDL's queue (pumped first: SIGTERM and the window's
+// close button reach the queue there).
+bool quitPending() {
+  SDL_PumpEvents();
+  return SDL_HasEvent(SDL_QUIT) == SDL_TRUE;
+}
+
 // The frame's one event, into `event`: a waiting quit before everything else,
 // so that the close button and SIGTERM end the game on the next frame
 // whatever is queued; otherwise the oldest event. The queue is read after one
 // pump of the system's events and of the pads, so SDL's end-of-poll marker never comes
 // between two events. SDL_PushEvent queues even an ignored type; such an
 // event is passed over and does not use up the frame. A controller's event is
-// taken as the key event it stands for; one that stands for none, and every
-// raw joystick event, is passed over the same way.
+// taken as the key event it stands for; one that stands for none, every raw
+// joystick event, and an arrow's release while another device still holds
+// that arrow, are passed over the same way.
 bool takeFrameEvent() {
   SDL_PumpEvents();
   updatePads();
@@ -61,6 +69,7 @@ bool takeFrameEvent() {
   while (SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
     if (SDL_EventState(next.type, SDL_QUERY) == SDL_IGNORE) continue;
     if (isJoystickEvent(next.type) && !padEventAsKey(next)) continue;
+    if (releasesArrowStillHeld(next)) continue;
     noteWindowEvent(next);
     event = next;
     return true;

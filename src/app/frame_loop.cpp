@@ -3,7 +3,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <chrono>
 #include <string>
+#include <thread>
+
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 
 #include "game.h"
 
@@ -71,26 +77,67 @@ long long sleepMsFor(double workMs, double budgetMs) {
 // is one slice.
 constexpr long long SLEEP_SLICE_MS = 50;
 
-// A quit is waiting in SDL's queue (pumped first: SIGTERM and the window's
-// close button reach the queue there).
-static bool quitPending() {
-  SDL_PumpEvents();
-  return SDL_HasEvent(SDL_QUIT) == SDL_TRUE;
-}
-
 // Sleeps the frame's remaining milliseconds, less when a quit is waiting: the
-// frame that takes the quit then comes at once.
-static void sleepFrameRest(long long ms) {
+// frame that takes the quit then comes at once. False when a quit cut it short.
+static bool sleepFrameRest(long long ms) {
   for (;;) {
     long long slice = std::min(ms, SLEEP_SLICE_MS);
     SDL_Delay(static_cast<Uint32>(slice));
     ms -= slice;
-    if (ms <= 0 || quitPending()) return;
+    if (ms <= 0) return true;
+    if (quitPending()) return false;
   }
 }
 
-// Start-up time does not count towards the first frame.
+// The whole milliseconds drop the budget's fraction: at 60 frames per second
+// a frame ran up to a millisecond short (62 a second), at 500 and more the
+// sleep was often 0 ms, and at 1000 the loop never slept (14,163 a second).
+// So the rest of the budget is waited out to the counter: short sleeps while
+// more than SPIN_MS is left (each wakes a little late), then the counter is
+// read without sleeping until the frame's end. A frame never ends before its
+// budget; measured at 30 to 1000 frames per second, each rate is then held
+// within half a per cent (tools/bench_pacing.cpp, in tools/benchmark.sh).
+#ifdef _WIN32
+// Windows sleeps in whole milliseconds at best: the fraction is read off the
+// counter, giving the processor up between readings.
+constexpr double SPIN_MS = 1.0;
+#else
+// A short sleep here wakes some 15 to 25 us late with the timer slack below
+// (70 us with Linux's default of 50 us), on a busy machine now and then far
+// later, which the counter then shows.
+constexpr double SPIN_MS = 0.05;
+#endif
+#ifdef __linux__
+constexpr long TIMER_SLACK_NS = 1000;  // Linux's slack for the game's sleeps (default 50 us)
+#endif
+
+// The counter reading at which the frame begun at lastCounter has used its budget.
+static uint64_t frameDeadline() {
+  double ticks = frameBudgetMs() * static_cast<double>(perfFrequency) / 1000.0;
+  return lastCounter + static_cast<uint64_t>(ticks);
+}
+
+static void waitUntilCounter(uint64_t deadline) {
+  for (;;) {
+    uint64_t now = SDL_GetPerformanceCounter();
+    if (now >= deadline) return;
+    double leftMs =
+        static_cast<double>(deadline - now) * 1000.0 / static_cast<double>(perfFrequency);
+    if (leftMs > SPIN_MS) {
+      std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(leftMs - SPIN_MS));
+    } else {
+      std::this_thread::yield();
+    }
+  }
+}
+
+// Start-up time does not count towards the first frame. On Linux the game's
+// sleeps are also given a timer slack of a microsecond, so that the kernel
+// wakes the frame's short sleeps when asked rather than up to 50 us later.
 void startFrameClock() {
+#ifdef __linux__
+  prctl(PR_SET_TIMERSLACK, TIMER_SLACK_NS);
+#endif
   perfFrequency = SDL_GetPerformanceFrequency();
   lastCounter = SDL_GetPerformanceCounter();
 }
@@ -110,14 +157,16 @@ void runPass() {
   frameCount = frameCount + 1;
 }
 
-// Each pass: the frame, its work time, the sleep for the rest of the budget,
-// then the whole frame's time, from which the rate is measured.
+// Each pass: the frame, its work time, the sleep of the whole milliseconds
+// left of the budget and the wait for the rest (none after an overrun, or
+// when a quit is waiting), then the whole frame's time, from which the rate
+// is measured.
 void runFrameLoop() {
   startFrameClock();
   while (!quitRequested) {
     runPass();
     long long sleepMs = sleepMsFor(frameMs, frameBudgetMs());
-    if (sleepMs >= 0) sleepFrameRest(sleepMs);
+    if (sleepMs >= 0 && sleepFrameRest(sleepMs)) waitUntilCounter(frameDeadline());
     takeWholeFrameTime();
   }
 }

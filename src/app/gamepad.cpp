@@ -135,6 +135,27 @@ static bool padAxisAsKey(SDL_Event& e, Pad& pad) {
   return becomeArrowChange(e, before, pad);
 }
 
+// The arrow (index into ARROW_KEYS) a key event is for, or -1.
+static int arrowOf(const SDL_Event& e) {
+  if (e.type != SDL_KEYDOWN && e.type != SDL_KEYUP) return -1;
+  for (int arrow = 0; arrow < 4; arrow++) {
+    if (e.key.keysym.sym == ARROW_KEYS[arrow]) return arrow;
+  }
+  return -1;
+}
+
+// The keyboard's state is SDL's, as of the frame's pump: a key let go and
+// pressed again before the frame takes the release keeps the arrow.
+bool releasesArrowStillHeld(const SDL_Event& e) {
+  int arrow = arrowOf(e);
+  if (arrow < 0 || e.type != SDL_KEYUP) return false;
+  if (SDL_GetKeyboardState(nullptr)[SDL_GetScancodeFromKey(ARROW_KEYS[arrow])] != 0) return true;
+  for (const auto& [id, pad] : pads) {
+    if (padHoldsArrow(pad, arrow)) return true;
+  }
+  return false;
+}
+
 bool isJoystickEvent(Uint32 type) {
   return (type >= SDL_JOYAXISMOTION && type <= SDL_JOYBATTERYUPDATED) ||
          (type >= SDL_CONTROLLERAXISMOTION && type <= SDL_CONTROLLERSENSORUPDATE);

@@ -61,22 +61,42 @@ void initGame() {
   if (Mix_Init(MIX_INIT_OGG) == 0) fatalSdlError(-7);
   refuseInvisibleVideo();
   openAudioDevice();
-  loadMusicTracks();
+  for (int i = 0; i < MUSIC_TRACK_COUNT; i++) {
+    loadMusicTrack(i);
+    endStartupOnQuit();
+  }
   Mix_VolumeMusic(BATTLE_MUSIC_VOLUME);
   Mix_PlayMusic(musicTracks["1"], -1);
-  loadSoundEffects();
+  for (int i = 0; i < SOUND_EFFECT_COUNT; i++) {
+    loadSoundEffect(i);
+    endStartupOnQuit();
+  }
   if (IMG_Init(IMG_INIT_PNG) == 0) fatalSdlError(-6);
   if (TTF_Init() == -1) fatalSdlError(-4);
   fontSizesWanted[24] = true;
   fontSizesWanted[30] = true;
   openFonts();
+  endStartupOnQuit();
 
   openWindowAndRenderer();
   SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
   startPresenting();
 
-  makeStartupTextures();
+  for (int i = 0; i < STARTUP_PICTURE_COUNT; i++) {
+    makeStartupPicture(i);
+    endStartupOnQuit();
+  }
+  makeStartupLabels();
   resetBattle();
+}
+
+// A quit during start-up (SIGTERM, Ctrl+C: SDL queues it) is looked for
+// after each file, so that a slow one holds it up no longer than its own
+// load; start-up then ends as a quit in the battle does.
+void endStartupOnQuit() {
+  if (!quitPending()) return;
+  shutdownGame();
+  std::exit(0);
 }
 
 // Every entry is released and logged, and the registry is left empty, so

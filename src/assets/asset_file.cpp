@@ -2,6 +2,7 @@
 // A FIFO at an asset path would block the opening until a writer came, and a
 // device such as /dev/zero or /dev/urandom never ends: the mixer reads a
 // sound whole, and would grow without end.
+#include <algorithm>
 #include <string>
 
 #include "game.h"
@@ -92,3 +93,94 @@ SDL_RWops* openAssetFile(const std::string& path, int code, const char* step) {
   if (stream == nullptr) fatalFileError(code, step, path);
   return stream;
 }
+
+// ---------------------------------------------------------------------------
+// Bounded reads for the decoders
+// ---------------------------------------------------------------------------
+
+// A decoder may read its file this many times over, and this many bytes
+// more, while it loads: every decoder of the game's files reads a file once
+// (a sound, decoded whole) or less (a music track reads its headers and its
+// end, and the rest as it plays). Ogg Vorbis's opening, on a file that ends
+// in a long run of bytes that are no Ogg page (zeros after the music), looks
+// backwards for the last page one step at a time, reading from each step to
+// the end again: 5 MB of zeros read 217 MB, 40 MB read 13.5 GB in 2.9 s,
+// 200 MB more than a minute. Stopped here, such a file is refused at once.
+constexpr Sint64 READ_PASSES = 2;
+constexpr Sint64 READ_SLACK_BYTES = 1 << 20;
+
+bool assetReadStopped = false;
+
+// What a bounded stream reads from, and how much more it may read; -1: no
+// bound any more (the music, once loaded, reads on as it plays).
+struct BoundedRead {
+  SDL_RWops* file;
+  Sint64 left;
+};
+
+static BoundedRead* boundOf(SDL_RWops* stream) {
+  return static_cast<BoundedRead*>(stream->hidden.unknown.data1);
+}
+
+static Sint64 boundedSize(SDL_RWops* stream) { return SDL_RWsize(boundOf(stream)->file); }
+
+// Once the bound is reached a seek fails too: a decoder that looks for its
+// data by seeking gives up at once instead of reading nothing for ever.
+static Sint64 boundedSeek(SDL_RWops* stream, Sint64 offset, int whence) {
+  BoundedRead* bound = boundOf(stream);
+  if (bound->left == 0) {
+    assetReadStopped = true;
+    return SDL_SetError("Read past the bound");
+  }
+  return SDL_RWseek(bound->file, offset, whence);
+}
+
+static size_t boundedRead(SDL_RWops* stream, void* buffer, size_t size, size_t count) {
+  BoundedRead* bound = boundOf(stream);
+  if (bound->left < 0 || size == 0) return SDL_RWread(bound->file, buffer, size, count);
+  size_t most = static_cast<size_t>(bound->left) / size;
+  if (most == 0) {
+    bound->left = 0;
+    assetReadStopped = true;
+    return 0;
+  }
+  size_t read = SDL_RWread(bound->file, buffer, size, std::min(count, most));
+  bound->left -= static_cast<Sint64>(read * size);
+  return read;
+}
+
+static size_t boundedWrite(SDL_RWops*, const void*, size_t, size_t) { return 0; }
+
+static int boundedClose(SDL_RWops* stream) {
+  BoundedRead* bound = boundOf(stream);
+  int result = SDL_RWclose(bound->file);
+  delete bound;
+  SDL_FreeRW(stream);
+  return result;
+}
+
+SDL_RWops* openBoundedAssetFile(const std::string& path, int code, const char* step,
+                                Sint64 largestBytes) {
+  SDL_RWops* file = openAssetFile(path, code, step);
+  Sint64 size = SDL_RWsize(file);
+  if (size > largestBytes) {
+    SDL_RWclose(file);
+    SDL_SetError("File too large: %s is %lld bytes, more than %lld", path.c_str(),
+                 static_cast<long long>(size), static_cast<long long>(largestBytes));
+    fatalFileError(code, step, path);
+  }
+  SDL_RWops* stream = SDL_AllocRW();
+  if (stream == nullptr) fatalFileError(code, step, path);
+  stream->type = SDL_RWOPS_UNKNOWN;
+  stream->size = boundedSize;
+  stream->seek = boundedSeek;
+  stream->read = boundedRead;
+  stream->write = boundedWrite;
+  stream->close = boundedClose;
+  Sint64 most = READ_PASSES * std::max<Sint64>(size, 0) + READ_SLACK_BYTES;
+  stream->hidden.unknown.data1 = new BoundedRead{file, most};
+  assetReadStopped = false;
+  return stream;
+}
+
+void endReadBound(SDL_RWops* stream) { boundOf(stream)->left = -1; }

@@ -31,6 +31,9 @@ const AssetFile MUSIC_FILES[] = {
     {"mus_gameover", "resources/Audio/mus_gameover.ogg"},
 };
 
+const char* const LOAD_MUSIC = "load the music";
+const char* const LOAD_SOUND = "load the sound";
+
 const AssetFile SOUND_FILES[] = {
     {"slice", "resources/Sounds/slice.wav"},
     {"menumove", "resources/Sounds/menumove.wav"},
@@ -70,6 +73,12 @@ const AssetFile RED_IMAGE_FILES[] = {
     {"RedHeart", "resources/Sprites/qz-heart.png"},
 };
 constexpr SDL_Color RED{255, 0, 0, 255};
+// The pictures before the recoloured ones, in makeStartupPicture's numbering.
+constexpr int PLAIN_PICTURE_COUNT = static_cast<int>(std::size(IMAGE_FILES));
+
+static_assert(std::size(MUSIC_FILES) == MUSIC_TRACK_COUNT);
+static_assert(std::size(SOUND_FILES) == SOUND_EFFECT_COUNT);
+static_assert(std::size(IMAGE_FILES) + std::size(RED_IMAGE_FILES) == STARTUP_PICTURE_COUNT);
 
 // Every "*" is followed by three spaces. The item labels are made from the
 // item table, after the first four of these and before the last three.
@@ -88,32 +97,59 @@ constexpr int ITEM_LABEL_SIZE = 24;
 // opaque: every pixel's alpha is the glyph coverage alone.
 constexpr SDL_Color LABEL_WHITE{255, 255, 255, 0};
 
-// With no audio device at all the music and sounds stay null (playing a null
-// one does nothing), but a file that cannot be read still ends start-up.
-void loadMusicTracks() {
-  for (const AssetFile& file : MUSIC_FILES) {
-    SDL_RWops* stream = openAssetFile(file.path, -8, "load the music");
-    if (!audioDeviceOpen) {
-      SDL_RWclose(stream);
-      musicTracks[file.key] = nullptr;
-      continue;
-    }
-    musicTracks[file.key] = Mix_LoadMUS_RW(stream, 1);
-    if (musicTracks[file.key] == nullptr) fatalFileError(-8, "load the music", file.path);
-  }
+// Sound and music files larger than these are refused before anything is
+// decoded: a sound is decoded whole into memory at once (a sound claiming
+// 1.5 GB took 3 GB and crashed inside the mixer), and no music needs more.
+// The game's largest track, mus_kestrune.ogg, is 689,815 bytes, its largest
+// sound, slice.wav, 13,274.
+constexpr Sint64 LARGEST_MUSIC_BYTES = Sint64{64} << 20;  // over an hour of Ogg Vorbis
+constexpr Sint64 LARGEST_SOUND_BYTES = Sint64{16} << 20;  // over a minute and a half of CD sound
+
+// After a decoder's load: a load the read bound stopped is refused as a
+// damaged file, with the bound's own words in place of the decoder's.
+static bool readWasStopped(const std::string& path) {
+  if (!assetReadStopped) return false;
+  SDL_SetError("Read too far: %s was read more than twice over while loading, as a damaged "
+               "file is (data after its end?)",
+               path.c_str());
+  return true;
 }
 
-void loadSoundEffects() {
-  for (const AssetFile& file : SOUND_FILES) {
-    SDL_RWops* stream = openAssetFile(file.path, -9, "load the sound");
-    if (!audioDeviceOpen) {
-      SDL_RWclose(stream);
-      soundChunks[file.key] = nullptr;
-      continue;
-    }
-    soundChunks[file.key] = Mix_LoadWAV_RW(stream, 1);
-    if (soundChunks[file.key] == nullptr) fatalFileError(-9, "load the sound", file.path);
+// With no audio device at all the music and sounds stay null (playing a null
+// one does nothing), but a file that cannot be read still ends start-up.
+void loadMusicTrack(int index) {
+  const AssetFile& file = MUSIC_FILES[index];
+  SDL_RWops* stream = openBoundedAssetFile(file.path, -8, LOAD_MUSIC, LARGEST_MUSIC_BYTES);
+  if (!audioDeviceOpen) {
+    SDL_RWclose(stream);
+    musicTracks[file.key] = nullptr;
+    return;
   }
+  Mix_Music* music = Mix_LoadMUS_RW(stream, 1);
+  if (music != nullptr) endReadBound(stream);  // read on as it plays
+  if (readWasStopped(file.path)) {
+    Mix_FreeMusic(music);
+    music = nullptr;
+  }
+  if (music == nullptr) fatalFileError(-8, LOAD_MUSIC, file.path);
+  musicTracks[file.key] = music;
+}
+
+void loadSoundEffect(int index) {
+  const AssetFile& file = SOUND_FILES[index];
+  SDL_RWops* stream = openBoundedAssetFile(file.path, -9, LOAD_SOUND, LARGEST_SOUND_BYTES);
+  if (!audioDeviceOpen) {
+    SDL_RWclose(stream);
+    soundChunks[file.key] = nullptr;
+    return;
+  }
+  Mix_Chunk* chunk = Mix_LoadWAV_RW(stream, 1);
+  if (readWasStopped(file.path)) {
+    Mix_FreeChunk(chunk);
+    chunk = nullptr;
+  }
+  if (chunk == nullptr) fatalFileError(-9, LOAD_SOUND, file.path);
+  soundChunks[file.key] = chunk;
 }
 
 void openFonts() {
@@ -132,11 +168,17 @@ static void makeTextLabels(int first, int end) {
   }
 }
 
-void makeStartupTextures() {
-  for (const AssetFile& file : IMAGE_FILES) textures[file.key] = loadImageTexture(file.path);
-  for (const AssetFile& file : RED_IMAGE_FILES) {
+void makeStartupPicture(int index) {
+  if (index < PLAIN_PICTURE_COUNT) {
+    const AssetFile& file = IMAGE_FILES[index];
+    textures[file.key] = loadImageTexture(file.path);
+  } else {
+    const AssetFile& file = RED_IMAGE_FILES[index - PLAIN_PICTURE_COUNT];
     textures[file.key] = loadRecolouredTexture(file.path, RED);
   }
+}
+
+void makeStartupLabels() {
   makeTextLabels(0, LABELS_BEFORE_ITEMS);
   for (const Item& item : ITEMS) {
     textures[item.key] = makeTextTexture(item.label, fonts[FONT_NAME][ITEM_LABEL_SIZE], LABEL_WHITE);
