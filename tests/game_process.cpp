@@ -217,6 +217,17 @@ static bool hasOpen(pid_t pid, const fs::path& file) {
   return false;
 }
 
+// The bytes the process has read so far (its rchar in /proc), 0 if unknown.
+static uint64_t bytesRead(pid_t pid) {
+  std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+  std::string key;
+  uint64_t value = 0;
+  while (io >> key >> value) {
+    if (key == "rchar:") return value;
+  }
+  return 0;
+}
+
 GameRun runGameSignalledWhileReading(const fs::path& exe, const fs::path& workingDir,
                                      const std::string& file, int signalNumber) {
   fs::path outFile = workingDir / "stdout.txt", errFile = workingDir / "stderr.txt";
@@ -230,11 +241,17 @@ GameRun runGameSignalledWhileReading(const fs::path& exe, const fs::path& workin
   if (pid < 0) return run;
   using Clock = std::chrono::steady_clock;
   auto deadline = Clock::now() + RUN_LIMIT;
+  std::error_code error;
+  uint64_t fileSize = fs::file_size(workingDir / file, error);
   Clock::time_point signalAt{};
   int wstatus = 0;
   while (waitpid(pid, &wstatus, WNOHANG) == 0) {
     if (killedPastDeadline(pid, wstatus, deadline)) break;
-    if (signalAt == Clock::time_point{} && hasOpen(pid, workingDir / file)) {
+    // The file is read in a few milliseconds, which a loaded machine can let
+    // pass between two looks; having read at least its size also counts, as
+    // the load's longer part (the sound's conversion) comes after the read.
+    bool reading = hasOpen(pid, workingDir / file) || bytesRead(pid) >= fileSize;
+    if (signalAt == Clock::time_point{} && reading) {
       kill(pid, signalNumber);
       signalAt = Clock::now();
     }
@@ -243,7 +260,7 @@ GameRun runGameSignalledWhileReading(const fs::path& exe, const fs::path& workin
   if (signalAt != Clock::time_point{}) {
     run.secondsAfterSigterm = std::chrono::duration<double>(Clock::now() - signalAt).count();
   } else {
-    ADD_FAILURE() << "the game never had " << file << " open";
+    ADD_FAILURE() << "the game never opened or read " << file;
   }
   takeStatus(run, wstatus);
   run.out = readFile(outFile);

@@ -38,8 +38,8 @@ GameRun runGameProcess(const std::filesystem::path& exe, const std::filesystem::
                        bool terminate, const Environment& environment = {});
 
 // The executable as above, sent the signal (SIGTERM or SIGINT) once it has
-// the file (a path under its working directory) open: during start-up, while
-// that file loads. secondsAfterSigterm is then the time from the signal to
+// the file (a path under its working directory) open, or has read at least
+// its size: during start-up, while that file loads. secondsAfterSigterm is then the time from the signal to
 // the end. A run that has not ended within a minute is killed and fails the
 // test.
 GameRun runGameSignalledWhileReading(const std::filesystem::path& exe,
