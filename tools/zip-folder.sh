@@ -10,11 +10,15 @@ set -euo pipefail
 parent=$1 name=$2 zip=$(realpath -m "$3")
 : "${SOURCE_DATE_EPOCH:?the release time: source-date-epoch.txt of a build folder}"
 cd "$parent"
-find "$name" -mindepth 1 -type d -exec chmod 755 {} +
-find "$name" -type f -exec chmod 644 {} +
-find "$name" -mindepth 1 -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
-rm -f "$zip"
-entries() {
-  if [ "$name" = . ]; then find . -mindepth 1 -printf '%P\n'; else find "$name"; fi
+# What goes into the zip: the folder and all it holds, or with . all
+# PARENT holds (find's options follow).
+members() {
+  if [ "$name" = . ]; then find . -mindepth 1 "$@"; else find "$name" "$@"; fi
 }
-entries | LC_ALL=C sort | TZ=UTC zip -q -X -9 "$zip" -@
+members -type d -exec chmod 755 {} +
+members -type f -exec chmod 644 {} +
+members -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
+rm -f "$zip"
+# their paths as the zip names them (without a leading ./)
+if [ "$name" = . ]; then members -printf '%P\n'; else members; fi | LC_ALL=C sort |
+  TZ=UTC zip -q -X -9 "$zip" -@
