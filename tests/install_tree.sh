@@ -135,10 +135,12 @@ check_tree() {
       fail "$what: no ${size}x${size} PNG at $icon"
   done
   local metainfo=$share/metainfo/$APP_ID.metainfo.xml
-  appstreamcli validate --pedantic --no-net "$metainfo" > "$tmp/validate" 2>&1
-  # (a failed run says more than the success line)
-  [ "$(cat "$tmp/validate")" = "✔ Validation was successful." ] ||
+  # Clean: success, and no line but the success line (whose tick is a
+  # question mark where the locale has no UTF-8, as on a fresh root).
+  if ! appstreamcli validate --pedantic --no-net "$metainfo" > "$tmp/validate" 2>&1 ||
+     grep -qv 'Validation was successful\.$' "$tmp/validate"; then
     fail "$what: appstreamcli validate --pedantic: $(cat "$tmp/validate")"
+  fi
   local tag
   for tag in '<control>gamepad</control>' 'type="development"' '<lang>zh_CN</lang>' \
              '<url type="bugtracker">' '<url type="vcs-browser">' '<name xml:lang="zh_CN">' \
