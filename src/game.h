@@ -57,26 +57,48 @@ extern int64_t framesSent;       // frames that sent anything to the window
 extern int64_t wholeFramesSent;  // of which whole
 void startPresenting();   // after the renderer is made
 void forgetShownFrame();  // the next frame is drawn whole, as the first
+// The parts of the rectangles on the window's drawing area, none empty.
+std::vector<SDL_Rect> onDrawingArea(const std::vector<SDL_Rect>& rects, SDL_Surface* surface);
 bool sendPicture(const std::vector<SDL_Rect>& rects, bool whole);
 // The frame's end: what its draw list changed drawn and sent to the window,
 // or the whole frame when the window's pixels may be lost or stale.
 void presentFrame();
-// The window's size: F10 cycles the window 1x, 2x, 3x, F11 toggles desktop
-// fullscreen; the picture is enlarged by the largest whole multiple that
-// fits, centred on black.
-extern int windowScale;          // the windowed multiple: 1, 2 or 3
+// The window's size: resizable and maximisable; F10 steps it through the
+// sizes that fit the desktop, F11 toggles desktop fullscreen; the picture is
+// shown at the largest 4:3 size that fits, centred on black (sharp_scale.cpp).
 extern bool fullscreenShown;
-extern SDL_Texture* scaledPicture;  // the picture drawn when the window is larger
-extern SDL_Point shownOutput;    // the window's size in pixels at the last frame
-void forgetWindowScale();        // at shutdown: 1x, windowed, no picture
-int nextWindowScale(int scale, int roomW, int roomH);
-void cycleWindowScale();  // F10: the next multiple, or 1; nothing in fullscreen
+extern SDL_Rect windowedPlace;      // where the window stood before F11
+extern SDL_Texture* scaledPicture;  // the picture drawn when the window is another size
+extern SDL_Point shownOutput;       // the window's size in pixels at the last frame
+extern std::vector<Uint32> picturePixels;  // the picture's pixels the sharp scaling reads (ARGB)
+extern std::vector<Uint32> sharpPixels;    // scratch: a rectangle scaled sharply (ARGB)
+void forgetWindowScale();  // at shutdown: windowed, no picture
+// F10's windowed sizes for a drawing area of `room`: 1x, then 1.5x, 2x and
+// 3x where they fit, then the largest 4:3 size that fits if larger.
+std::vector<SDL_Point> windowSteps(SDL_Point room);
+// The first step wider than the window, else 1x.
+SDL_Point nextWindowSize(SDL_Point current, SDL_Point room);
+SDL_Point windowRoom();   // the desktop's usable area less the window's frame
+void cycleWindowScale();  // F10: the next step; nothing in fullscreen
 void toggleFullscreen();  // F11
-void takeWindowKey();
-int pictureScaleIn(SDL_Point output);
-SDL_Rect scaledRect(const SDL_Rect& rect, SDL_Point output);
+// F10 and F11 as the frame's intake passed them over (windowKeysPressed),
+// acted on in order; the list is emptied.
+void applyWindowKeys();
 bool beginScaledFrame();
 std::vector<SDL_Rect> copyScaledPicture(const std::vector<SDL_Rect>& rects, bool whole);
+
+// Sharp scaling (sharp_scale.cpp). `area` is where the picture stands on the
+// output: whole multiples exact, other sizes by the formula written there.
+SDL_Rect pictureAreaIn(SDL_Point output);  // the largest 4:3 size that fits, centred
+int wholeMultipleOf(const SDL_Rect& area);  // k when the area is k x the picture, else 0
+// The output pixels (within `area`) that a rectangle of the picture has a weight in.
+SDL_Rect scaledPart(const SDL_Rect& part, const SDL_Rect& area);
+// The picture pixels an output rectangle (within `area`) is made from.
+SDL_Rect pictureUnder(const SDL_Rect& out, const SDL_Rect& area);
+// Output rectangle `out` of the 800 x 600 ARGB picture shown at `area`, into
+// `pixels` (ARGB, `pitch` pixels a row); it reads pictureUnder(out, area).
+void scaleSharp(const Uint32* picture, const SDL_Rect& area, const SDL_Rect& out, Uint32* pixels,
+                int pitch);
 
 // Parts of the window put to an X server by the game itself (x11_put.cpp):
 // false where they cannot be (not X11, another pixel layout), and SDL sends them.
@@ -94,6 +116,9 @@ void ignoreUnusedEventTypes();  // right after SDL_Init
 // The frame's one event into `event`, after one pump of the system's events
 // and of the pads; false when none waits.
 bool takeFrameEvent();
+// F10 and F11 pressed (not key repeats) that takeFrameEvent passed over on
+// its way to the frame's event: the window's keys, for the screen.
+extern std::vector<SDL_Keycode> windowKeysPressed;
 void noteWindowEvent(const SDL_Event& e);  // a window event: the next frame is sent whole
 void noteQueuedWindowEvents();
 bool quitPending();  // a quit (SIGTERM, SIGINT, the close button) waits in SDL's queue

@@ -207,6 +207,27 @@ std::vector<Uint32> composed(SDL_Rect area, const std::vector<Layer>& layers) {
   return pixels;
 }
 
+int differingPixels(const std::vector<Uint32>& a, const std::vector<Uint32>& b) {
+  if (a.size() != b.size()) return -1;
+  int count = 0;
+  for (size_t i = 0; i < a.size(); i++) count += a[i] != b[i];
+  return count;
+}
+
+std::vector<Uint32> redrawnFrame() {
+  SDL_Texture* target = SDL_CreateTexture(renderer, SDL_GetWindowPixelFormat(window),
+                                          SDL_TEXTUREACCESS_TARGET, 800, 600);
+  SDL_Texture* previous = SDL_GetRenderTarget(renderer);
+  SDL_SetRenderTarget(renderer, target);
+  drawWholeList(shownList);
+  std::vector<Uint32> pixels(800 * 600);
+  SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), 800 * 4);
+  SDL_SetRenderTarget(renderer, previous);
+  SDL_DestroyTexture(target);
+  for (Uint32& pixel : pixels) pixel |= 0xFF000000u;
+  return pixels;
+}
+
 void paintDrawList() {
   for (const DrawItem& item : drawList) drawItem(item);
   drawList.clear();

@@ -73,6 +73,20 @@ SDL_Point heartSize();
 // heart-sized square at (x, y), clipped to the window.
 int redPixelsAt(int x, int y);
 
+// The last frame sent, drawn whole again from its draw list onto black in
+// the window's pixel format and read back (0xFFRRGGBB): the 800 x 600
+// picture the window must show, at whatever size. Leaves the window alone.
+std::vector<Uint32> redrawnFrame();
+
+// The number of places where two pixel lists differ; -1 if their sizes do.
+int differingPixels(const std::vector<Uint32>& a, const std::vector<Uint32>& b);
+
+// The 800 x 600 frame (0xAARRGGBB) as an output of outW x outH must show
+// it: at the largest 4:3 size that fits, centred on black, enlarged
+// nearest-pixel to the next whole multiple and averaged down to that size
+// (reference_scale.cpp, apart from the game's own scaling).
+std::vector<Uint32> referenceShown(const std::vector<Uint32>& frame, int outW, int outH);
+
 // A texture drawn at a window rectangle, or at (x, y) at its natural size.
 struct Layer {
   SDL_Texture* texture;

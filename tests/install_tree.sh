@@ -8,9 +8,10 @@
 # data, the licences, NEWS, the desktop entry, the icons and the metainfo
 # are where the freedesktop standards want them, desktop-file-validate and
 # appstreamcli validate --pedantic have nothing to say, and the manual page
-# names F10, F11 and the controller and points only at installed files. For the package also: dpkg-deb --info shows the
-# dependencies dpkg-shlibdeps computed, and lintian reports no error and no
-# warning but the one kept (see LINTIAN_KEPT).
+# names F10, F11, resizing and the controller and points only at installed
+# files. For the package also: dpkg-deb --info shows the dependencies
+# dpkg-shlibdeps computed, and lintian reports no error and no warning but
+# the one kept (see LINTIAN_KEPT).
 #   bash tests/install_tree.sh BUILD_DIR
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -79,13 +80,14 @@ start_from_root() {
   echo "install_tree: $what: started from /, ran frames, ended with $code after the shutdown log"
 }
 
-# The installed manual page, as man shows it: it names the window's keys and
-# the controller, and every file of its SEE ALSO is installed beside it
+# The installed manual page, as man shows it: it names the window's keys,
+# its resizing and the controller, and every file of its SEE ALSO is
+# installed beside it
 # (the page names them below the prefix the build was configured for).
 check_manual_page() {  # installed prefix, configured prefix, what
   local prefix=$1 manual_prefix=$2 what=$3 page=$1/share/man/man6/kestrune.6.gz text phrase missing="" file
   text=$(MANWIDTH=10000 man -l "$page" 2> /dev/null | tr -s ' \n' '  ')
-  for phrase in F10 F11 "its size" fullscreen "game controller"; do
+  for phrase in F10 F11 resized fullscreen "game controller"; do
     [[ "$text" == *"$phrase"* ]] || missing+=" \"$phrase\""
   done
   [ -z "$missing" ] || fail "$what: the manual page does not name$missing"

@@ -63,39 +63,12 @@ uint64_t hashOf(const std::vector<Uint32>& pixels) {
   return hash;
 }
 
-// What a frame is hashed as: the window as it is, or the 800 x 600 frame
-// enlarged as the window of this size must show it.
-enum class Seen { WINDOW, ENLARGED_1600, ENLARGED_2400, CENTRED_1024 };
-
-struct Output {
-  int w, h;
-};
-Output outputOf(Seen seen) {
-  if (seen == Seen::ENLARGED_1600) return {1600, 1200};
-  if (seen == Seen::ENLARGED_2400) return {2400, 1800};
-  if (seen == Seen::CENTRED_1024) return {1024, 768};
-  return {800, 600};
-}
-
-// The 800 x 600 frame as a window of the output's size shows it: each
-// pixel a square of the largest whole multiple that fits, centred on black.
-uint64_t enlargedHashOf(const std::vector<Uint32>& frame, Output out) {
-  int k = std::max(1, std::min(out.w / 800, out.h / 600));
-  int left = (out.w - 800 * k) / 2, top = (out.h - 600 * k) / 2;
-  uint64_t hash = 1469598103934665603ull;
-  for (int y = 0; y < out.h; y++) {
-    for (int x = 0; x < out.w; x++) {
-      bool inside = x >= left && x < left + 800 * k && y >= top && y < top + 600 * k;
-      Uint32 pixel = inside ? frame[static_cast<size_t>((y - top) / k * 800 + (x - left) / k)]
-                            : 0xFF000000u;
-      hash = (hash ^ pixel) * 1099511628211ull;
-    }
-  }
-  return hash;
-}
+// A frame is hashed as the window shows it (at whatever size), or as its
+// 800 x 600 picture (the draw list drawn whole again).
+enum class Seen { WINDOW, PICTURE };
 
 uint64_t hashOfFrame(Seen seen) {
-  if (seen != Seen::WINDOW) return enlargedHashOf(readScreen(), outputOf(seen));
+  if (seen == Seen::PICTURE) return hashOf(redrawnFrame());
   int w = 0, h = 0;
   return hashOf(readWindow(w, h));
 }
@@ -120,11 +93,19 @@ bool scaledCopiesLieOnBlack(const std::vector<DrawItem>& items) {
   return true;
 }
 
-// The window's pixels after each frame of the battle from its start. With
-// whole set, every frame is drawn and sent whole, as after a window event.
-// A key pressed first, on frame 0, may change the window (F11) or not.
+// The window's pixels (or the frame's picture) after each frame of the
+// battle from its start. With whole set, every frame is drawn and sent
+// whole, as after a window event. A key pressed first, on frame 0, may
+// change the window (F11) or not.
+// With referenceEvery set, every so many frames the window is also compared
+// with the reference scaling of the frame's picture (referenceMismatches
+// counts the frames that differ).
+int referenceMismatches = 0;
+
 std::vector<uint64_t> playBattle(const Script& script, double fps, bool whole,
-                                 Seen seen = Seen::WINDOW, SDL_Keycode firstKey = SDLK_UNKNOWN) {
+                                 Seen seen = Seen::WINDOW, SDL_Keycode firstKey = SDLK_UNKNOWN,
+                                 int referenceEvery = 0) {
+  referenceMismatches = 0;
   std::srand(SEED);
   std::vector<uint64_t> frames;
   int64_t last = static_cast<int64_t>(script.seconds * fps);
@@ -142,6 +123,12 @@ std::vector<uint64_t> playBattle(const Script& script, double fps, bool whole,
     runFrames(1);
     if (!scaledCopiesLieOnBlack(shownList)) scaledOffBlackFrames.push_back(frame);
     frames.push_back(hashOfFrame(seen));
+    if (referenceEvery > 0 && frame % referenceEvery == referenceEvery - 1) {
+      int w = 0, h = 0;
+      std::vector<Uint32> shown = readWindow(w, h);
+      for (Uint32& pixel : shown) pixel |= 0xFF000000u;
+      referenceMismatches += shown != referenceShown(redrawnFrame(), w, h);
+    }
   }
   return frames;
 }
@@ -500,14 +487,15 @@ TEST(ChangedRectsSend, WholeWhenAnExposureWaitsBehindTheFramesEvent) {
 
 struct ScaleCase {
   const char* name;
-  Seen seen;
-  SDL_Keycode firstKey;  // F11 for fullscreen; the 1x battle presses an unused key instead
+  int w, h;         // the window's drawing area
+  bool fullscreen;  // reached by F11 (SDL's dummy display: 1024 x 768), else the window sized so
 };
 
 const ScaleCase SCALE_CASES[] = {
-    {"Window2x", Seen::ENLARGED_1600, SDLK_UNKNOWN},
-    {"Window3x", Seen::ENLARGED_2400, SDLK_UNKNOWN},
-    {"FullscreenOn1024x768", Seen::CENTRED_1024, SDLK_F11},
+    {"Window2x", 1600, 1200, false},         {"Window3x", 2400, 1800, false},
+    {"Window1440x1080", 1440, 1080, false},  {"Window1366x768", 1366, 768, false},
+    {"WindowOdd1001x701", 1001, 701, false}, {"Window480x320", 480, 320, false},
+    {"FullscreenOn1024x768", 1024, 768, true},
 };
 
 struct ScaledBattleCase {
@@ -521,13 +509,13 @@ std::string scaledCaseName(const testing::TestParamInfo<ScaledBattleCase>& param
   return std::string(param.param.scale.name) + "_Fps" + std::to_string(static_cast<int>(param.param.fps));
 }
 
+// Each size at 30 frames a second; 2x and 1.8x at 60 too (the large sizes
+// are millions of pixels to compare on each frame).
 std::vector<ScaledBattleCase> scaledCases() {
   std::vector<ScaledBattleCase> cases;
   for (const ScaleCase& scale : SCALE_CASES) {
-    for (double fps : {60.0, 30.0}) {
-      // 3x at one rate: each of its frames is 4.3 million pixels to compare.
-      if (scale.seen != Seen::ENLARGED_2400 || fps == 30.0) cases.push_back({scale, fps});
-    }
+    cases.push_back({scale, 30.0});
+    if (scale.w == 1600 || scale.w == 1440) cases.push_back({scale, 60.0});
   }
   return cases;
 }
@@ -544,32 +532,43 @@ bool fullscreenTakesTheDisplay() {
   return w != 800 || h != 600;
 }
 
-// Each frame of the battle in the larger window is the 1x frame enlarged
-// pixel for pixel (centred on black in the fullscreen desktop of SDL's
-// dummy display, 1024 x 768: a multiple of 1), drawn from the changed
-// rectangles like the 1x frames. F11 is taken as the battle takes an unused
-// key (F9 in the 1x battle): the frames stay in step.
-TEST_P(ScaledWindow, ShowsEachFrameEnlargedPixelForPixel) {
+// The battle in a window of another size: its pictures are the 1x battle's,
+// frame for frame (F11, pressed first, takes no frame); every frame the
+// window shows from the changed rectangles, enlarged, is the one a whole
+// redraw shows; and every tenth frame that is the reference scaling of the
+// picture.
+TEST_P(ScaledWindow, ShowsEachFrameAsTheReferenceScalesIt) {
   const ScaledBattleCase& c = GetParam();
-  if (c.scale.firstKey == SDLK_F11 && !fullscreenTakesTheDisplay()) {
+  if (c.scale.fullscreen && !fullscreenTakesTheDisplay()) {
     GTEST_SKIP() << "this build's dummy driver keeps a fullscreen window at 800 x 600";
   }
-  Output out = outputOf(c.scale.seen);
-  SDL_Keycode unused = c.scale.firstKey == SDLK_UNKNOWN ? SDLK_UNKNOWN : SDLK_F9;
   startGame(c.fps);
-  std::vector<uint64_t> expected = playBattle(TOUR, c.fps, false, c.scale.seen, unused);
+  std::vector<uint64_t> pictures = playBattle(TOUR, c.fps, false, Seen::PICTURE);
 
+  SDL_Keycode firstKey = c.scale.fullscreen ? SDLK_F11 : SDLK_UNKNOWN;
   startGame(c.fps);
-  if (c.scale.firstKey == SDLK_UNKNOWN) SDL_SetWindowSize(window, out.w, out.h);
-  std::vector<uint64_t> got = playBattle(TOUR, c.fps, false, Seen::WINDOW, c.scale.firstKey);
+  if (!c.scale.fullscreen) SDL_SetWindowSize(window, c.scale.w, c.scale.h);
+  std::vector<uint64_t> scaledPictures = playBattle(TOUR, c.fps, false, Seen::PICTURE, firstKey);
   EXPECT_EQ(phase, PHASE_GAME_OVER);
-  EXPECT_EQ(shownOutput.x, out.w);
-  EXPECT_EQ(shownOutput.y, out.h);
-  EXPECT_LE(wholeFramesSent, 4);  // the rest were the changed rectangles, enlarged
+  EXPECT_EQ(shownOutput.x, c.scale.w);
+  EXPECT_EQ(shownOutput.y, c.scale.h);
+  ASSERT_EQ(scaledPictures.size(), pictures.size());
+  for (size_t i = 0; i < pictures.size(); i++) {
+    ASSERT_EQ(scaledPictures[i], pictures[i]) << "frame " << i << ": not the 1x battle's picture";
+  }
 
-  ASSERT_EQ(got.size(), expected.size());
-  for (size_t i = 1; i < got.size(); i++) {  // frame 0 took F11; the window grows after it
-    ASSERT_EQ(got[i], expected[i]) << "frame " << i;
+  startGame(c.fps);
+  if (!c.scale.fullscreen) SDL_SetWindowSize(window, c.scale.w, c.scale.h);
+  std::vector<uint64_t> changed = playBattle(TOUR, c.fps, false, Seen::WINDOW, firstKey, 10);
+  EXPECT_LE(wholeFramesSent, 4);  // the rest were the changed rectangles, enlarged
+  EXPECT_EQ(referenceMismatches, 0) << "frames unlike the reference scaling";
+
+  startGame(c.fps);
+  if (!c.scale.fullscreen) SDL_SetWindowSize(window, c.scale.w, c.scale.h);
+  std::vector<uint64_t> redrawn = playBattle(TOUR, c.fps, true, Seen::WINDOW, firstKey);
+  ASSERT_EQ(changed.size(), redrawn.size());
+  for (size_t i = 0; i < changed.size(); i++) {
+    ASSERT_EQ(changed[i], redrawn[i]) << "frame " << i << " differs from its whole redraw";
   }
 }
 
@@ -591,22 +590,6 @@ TEST(ScaledWindowKeys, F11AgainReturnsToTheWindow) {
   EXPECT_EQ(shownOutput.x, 800);
   EXPECT_EQ(shownOutput.y, 600);
   EXPECT_EQ(SDL_GetRenderTarget(renderer), nullptr);
-}
-
-// F10's cycle: the next multiple while it fits the desktop's room, else 1.
-TEST(ScaledWindowKeys, F10CyclesTheMultiplesThatFit) {
-  struct Case {
-    int scale, roomW, roomH, next;
-  };
-  const Case cases[] = {
-      {1, 1024, 768, 1},   {1, 1600, 1200, 2}, {2, 1600, 1200, 1}, {1, 2560, 1400, 2},
-      {2, 2560, 1440, 1},  {2, 3840, 2100, 3}, {3, 3840, 2100, 1}, {1, 1920, 1080, 1},
-      {3, 7680, 4320, 1},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(nextWindowScale(c.scale, c.roomW, c.roomH), c.next)
-        << c.scale << "x in " << c.roomW << " x " << c.roomH;
-  }
 }
 
 }  // namespace

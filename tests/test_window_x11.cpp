@@ -11,12 +11,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "harness.h"
 // Last: Xlib's headers define macros (None, Status...) that gtest's use as names.
 #include <SDL_syswm.h>
+#include <X11/Xutil.h>
 
 namespace {
 
@@ -57,35 +59,6 @@ std::string xWindowOf(SDL_Window* shown) {
   return std::to_string(static_cast<unsigned long>(info.info.x11.window));
 }
 
-// The last frame drawn whole, in the window's pixel format, read back: what
-// the window must show at 1x.
-std::vector<Uint32> wholeRedraw() {
-  SDL_Texture* target = SDL_CreateTexture(renderer, SDL_GetWindowPixelFormat(window),
-                                          SDL_TEXTUREACCESS_TARGET, 800, 600);
-  SDL_SetRenderTarget(renderer, target);
-  drawWholeList(shownList);
-  std::vector<Uint32> pixels(800 * 600);
-  SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), 800 * 4);
-  SDL_SetRenderTarget(renderer, nullptr);
-  SDL_DestroyTexture(target);
-  for (Uint32& pixel : pixels) pixel |= 0xFF000000u;
-  return pixels;
-}
-
-// The 800 x 600 frame as an output of w x h shows it.
-std::vector<Uint32> enlarged(const std::vector<Uint32>& frame, int w, int h) {
-  int k = pictureScaleIn({w, h});
-  int left = (w - 800 * k) / 2, top = (h - 600 * k) / 2;
-  std::vector<Uint32> pixels(static_cast<size_t>(w) * static_cast<size_t>(h), 0xFF000000u);
-  for (int y = top; y < top + 600 * k; y++) {
-    for (int x = left; x < left + 800 * k; x++) {
-      pixels[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] =
-          frame[static_cast<size_t>((y - top) / k * 800 + (x - left) / k)];
-    }
-  }
-  return pixels;
-}
-
 int differing(const std::vector<Uint32>& a, const std::vector<Uint32>& b) {
   if (a.size() != b.size()) return -1;
   int count = 0;
@@ -105,7 +78,7 @@ void expectWindowIsWholeRedraw(const char* after) {
     SDL_GetWindowSizeInPixels(window, &w, &h);
     std::vector<Uint32> shown = xPixels(xWindowOf(window), w, h);
     ASSERT_FALSE(shown.empty()) << after << ": the window could not be read";
-    wrong = differing(shown, enlarged(wholeRedraw(), w, h));
+    wrong = differing(shown, referenceShown(redrawnFrame(), w, h));
   }
   EXPECT_EQ(wrong, 0) << after << " at " << w << " x " << h;
 }
@@ -157,24 +130,46 @@ TEST_P(WindowOnX11, ShowsTheWholeRedrawAfterCoveringHidingMinimisingAndMoving) {
   expectWindowIsWholeRedraw("moved off the screen and back");
 }
 
-// F10 twice: 2x, then 3x on a screen they fit, re-centred; F11: fullscreen
-// at the largest multiple, centred on black bars; F11 again: back to the
-// 3x window; F10: 1x.
-TEST_P(WindowOnX11, ScalesExactlyWithF10AndF11) {
-  SDL_Rect screen{0, 0, 0, 0};
-  SDL_GetDisplayBounds(0, &screen);
-  ASSERT_GE(screen.w, 2400) << "the test wants a screen for 3x";
-  ASSERT_GE(screen.h, 1800);
-  for (int scale : {2, 3}) {
+// The window's frame lies inside the desktop's usable area.
+void expectWindowInsideTheDesktop(const char* after) {
+  SDL_Rect usable{0, 0, 0, 0};
+  SDL_GetDisplayUsableBounds(0, &usable);
+  int x = 0, y = 0, w = 0, h = 0, top = 0, left = 0, bottom = 0, right = 0;
+  SDL_GetWindowPosition(window, &x, &y);
+  SDL_GetWindowSize(window, &w, &h);
+  SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right);
+  EXPECT_GE(x - left, usable.x) << after;
+  EXPECT_GE(y - top, usable.y) << after;
+  EXPECT_LE(x + w + right, usable.x + usable.w) << after;
+  EXPECT_LE(y + h + bottom, usable.y + usable.h) << after;
+}
+
+// F10 steps the window through the sizes that fit the desktop (1x, 1.5x,
+// 2x, 3x where they fit, the largest 4:3 size that fits), each inside the
+// desktop and showing the picture at that size, then back to 1x; F11: the
+// screen is the picture at the largest 4:3 size that fits, centred on black,
+// as the reference scaling shows it; F11 again: the window as it was.
+TEST_P(WindowOnX11, StepsWithF10AndFillsTheScreenWithF11) {
+  std::vector<SDL_Point> steps = windowSteps(windowRoom());
+  ASSERT_GE(steps.size(), 2u) << "the screen has room for more than 1x";
+  for (size_t i = 1; i <= steps.size(); i++) {
+    SDL_Point step = steps[i % steps.size()];
     pushKeyDown(SDLK_F10);
     playFor(800);
     int w = 0, h = 0;
     SDL_GetWindowSizeInPixels(window, &w, &h);
-    EXPECT_EQ(w, 800 * scale);
-    EXPECT_EQ(h, 600 * scale);
-    expectWindowIsWholeRedraw(scale == 2 ? "F10: 2x" : "F10 again: 3x");
+    EXPECT_EQ(w, step.x) << "F10 number " << i;
+    EXPECT_EQ(h, step.y) << "F10 number " << i;
+    std::string after = "F10 to " + std::to_string(step.x) + " x " + std::to_string(step.y);
+    expectWindowInsideTheDesktop(after.c_str());
+    expectWindowIsWholeRedraw(after.c_str());
   }
+  EXPECT_EQ(SDL_GetRenderTarget(renderer), nullptr) << "1x: straight into the framebuffer";
 
+  pushKeyDown(SDLK_F10);  // the window at the first step above 1x
+  playFor(800);
+  SDL_Rect screen{0, 0, 0, 0};
+  SDL_GetDisplayBounds(0, &screen);
   pushKeyDown(SDLK_F11);
   playFor(1000);
   int w = 0, h = 0;
@@ -183,24 +178,51 @@ TEST_P(WindowOnX11, ScalesExactlyWithF10AndF11) {
   EXPECT_EQ(h, screen.h);
   std::vector<Uint32> desktop = xPixels("root", screen.w, screen.h);
   ASSERT_FALSE(desktop.empty());
-  EXPECT_EQ(differing(desktop, enlarged(wholeRedraw(), screen.w, screen.h)), 0)
-      << "F11: the screen is the picture at " << pictureScaleIn({screen.w, screen.h})
-      << "x, centred on black";
+  EXPECT_EQ(differing(desktop, referenceShown(redrawnFrame(), screen.w, screen.h)), 0)
+      << "F11: the screen is the picture at the largest 4:3 size, centred on black";
 
   pushKeyDown(SDLK_F11);
   playFor(1000);
   SDL_GetWindowSizeInPixels(window, &w, &h);
-  EXPECT_EQ(w, 2400);
-  EXPECT_EQ(h, 1800);
-  expectWindowIsWholeRedraw("F11 again: the 3x window");
+  EXPECT_EQ(w, steps[1].x);
+  EXPECT_EQ(h, steps[1].y);
+  expectWindowIsWholeRedraw("F11 again: the window as it was");
+}
 
-  pushKeyDown(SDLK_F10);
+// The window manager sizes the window (as a player dragging its edge,
+// here xdotool's request), to odd sizes, smaller and larger than the
+// picture, and maximises it: the picture refits, with no stale pixel.
+TEST_P(WindowOnX11, RefitsWhenTheWindowManagerSizesIt) {
+  SDL_Point room = windowRoom();
+  const SDL_Point sizes[] = {{1001, 701}, {640, 480}, {room.x - 1, room.y - 3}, {1203, 601}, {333, 555}};
+  std::string id = xWindowOf(window);
+  for (SDL_Point size : sizes) {
+    size.x = std::min(size.x, room.x);
+    size.y = std::min(size.y, room.y);
+    std::string command = "xdotool windowsize " + id + " " + std::to_string(size.x) + " " +
+                          std::to_string(size.y);
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    playFor(500);
+    SDL_Rect usable{0, 0, 0, 0};
+    SDL_GetDisplayUsableBounds(0, &usable);
+    int top = 0, left = 0, bottom = 0, right = 0;
+    SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right);
+    SDL_SetWindowPosition(window, usable.x + left, usable.y + top);  // all of it on the screen
+    playFor(500);
+    int w = 0, h = 0;
+    SDL_GetWindowSizeInPixels(window, &w, &h);
+    EXPECT_EQ(w, size.x);
+    EXPECT_EQ(h, size.y);
+    std::string after = "sized to " + std::to_string(size.x) + " x " + std::to_string(size.y);
+    expectWindowIsWholeRedraw(after.c_str());
+  }
+  SDL_MaximizeWindow(window);
+  playFor(1000);
+  EXPECT_NE(SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED, 0u);
+  expectWindowIsWholeRedraw("maximised");
+  SDL_RestoreWindow(window);
   playFor(800);
-  SDL_GetWindowSizeInPixels(window, &w, &h);
-  EXPECT_EQ(w, 800);
-  EXPECT_EQ(h, 600);
-  EXPECT_EQ(SDL_GetRenderTarget(renderer), nullptr);
-  expectWindowIsWholeRedraw("F10 past 3x: 1x, straight into the framebuffer");
+  expectWindowIsWholeRedraw("restored");
 }
 
 // A part of the framebuffer sent as a frame sends it: a small one by the
@@ -305,7 +327,7 @@ TEST(LateExposureOnX11, AWindowUncoveredDuringAFrameIsSentWholeByThatFrame) {
   XSync(info.info.x11.display, False);
   std::vector<Uint32> shown = xPixels(xWindowOf(window), 800, 600);
   ASSERT_FALSE(shown.empty());
-  EXPECT_EQ(differing(shown, wholeRedraw()), 0) << "pixels the window shows stale after the frame";
+  EXPECT_EQ(differing(shown, redrawnFrame()), 0) << "pixels the window shows stale after the frame";
   XCloseDisplay(other);
   playFor(100);
 }
@@ -350,6 +372,192 @@ TEST(XErrorsOnX11, ARequestAboutAGoneWindowIsLoggedAndTheGamePlaysOn) {
       },
       testing::ExitedWithCode(1), "X Error of failed request:  BadPixmap");
 }
+
+// The window's pixels as the X server holds them, each as a pixel of the
+// window's format (its red, green and blue bits), read on the game's own
+// connection, so after every request the game has sent.
+std::vector<Uint32> xWindowPixels(int w, int h) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE) return {};
+  XImage* image = XGetImage(info.info.x11.display, info.info.x11.window, 0, 0,
+                            static_cast<unsigned>(w), static_cast<unsigned>(h), AllPlanes, ZPixmap);
+  if (image == nullptr) return {};
+  Uint32 mask = static_cast<Uint32>(image->red_mask | image->green_mask | image->blue_mask);
+  std::vector<Uint32> pixels;
+  for (int y = 0; y < h; y++) {
+    for (int x = 0; x < w; x++) pixels.push_back(static_cast<Uint32>(XGetPixel(image, x, y)) & mask);
+  }
+  XDestroyImage(image);
+  return pixels;
+}
+
+// 0xAARRGGBB pixels as pixels of the window's format, red, green and blue bits only.
+std::vector<Uint32> inWindowFormat(const std::vector<Uint32>& pixels) {
+  SDL_PixelFormat* format = SDL_AllocFormat(SDL_GetWindowPixelFormat(window));
+  Uint32 mask = format->Rmask | format->Gmask | format->Bmask;
+  std::vector<Uint32> mapped;
+  for (Uint32 p : pixels) {
+    mapped.push_back(SDL_MapRGB(format, static_cast<Uint8>(p >> 16), static_cast<Uint8>(p >> 8),
+                                static_cast<Uint8>(p)) & mask);
+  }
+  SDL_FreeFormat(format);
+  return mapped;
+}
+
+// The frames that follow, each checked once sent: what the X server shows
+// of the window is the whole redraw of the frame as the window's size
+// shows it. Returns the frames that differed; `firstWrong` receives the
+// number of wrong pixels of the first of them.
+int checkedFrames(int count, int w, int h, int& firstWrong) {
+  int wrongFrames = 0;
+  for (int i = 0; i < count; i++) {
+    runFrames(1);
+    int wrong = differingPixels(xWindowPixels(w, h), inWindowFormat(referenceShown(redrawnFrame(), w, h)));
+    if (wrong != 0 && wrongFrames++ == 0) firstWrong = wrong;
+  }
+  return wrongFrames;
+}
+
+// A battle played while every frame is checked: the opening turn with the
+// heart moved, the commands, an attack with the cursor stopped, the enemy's
+// turn after it. Each step is a key pressed (or held) and frames after it.
+struct ScriptStep {
+  Uint32 type;
+  SDL_Keycode key;
+  int frames;
+};
+const ScriptStep CHECKED_BATTLE[] = {
+    {SDL_KEYDOWN, LEFT, 20},  {SDL_KEYUP, LEFT, 5},     {SDL_KEYDOWN, UP, 15},
+    {SDL_KEYUP, UP, 90},      {SDL_KEYDOWN, RIGHT, 8},  {SDL_KEYDOWN, RIGHT, 8},
+    {SDL_KEYDOWN, LEFT, 8},   {SDL_KEYDOWN, LEFT, 8},   {SDL_KEYDOWN, ENTER, 6},
+    {SDL_KEYDOWN, ENTER, 25}, {SDL_KEYDOWN, ENTER, 75}, {SDL_KEYDOWN, DOWN, 20},
+    {SDL_KEYUP, DOWN, 5},
+};
+
+// The window's drawing area as its size in pixels, once SDL has taken the
+// X server's word for it: the game plays (about 60 frames a second) until
+// the window is w x h, at most 5 seconds, and every event is taken.
+bool settleAt(int w, int h) {
+  for (int i = 0; i < 300; i++) {
+    int shownW = 0, shownH = 0;
+    SDL_GetWindowSizeInPixels(window, &shownW, &shownH);
+    if (shownW == w && shownH == h && queuedEvents() == 0 && i > 20) return true;
+    runFrames(1);
+    SDL_Delay(16);
+  }
+  return false;
+}
+
+// The checked battle on a drawing area of w x h: the game plays on and the
+// window shows the whole redraw of what fits, on every frame.
+void expectCheckedBattleAt(int w, int h) {
+  ASSERT_TRUE(settleAt(w, h)) << "the window did not become " << w << " x " << h;
+  int firstWrong = 0, wrongFrames = 0;
+  for (const ScriptStep& step : CHECKED_BATTLE) {
+    if (step.type == SDL_KEYDOWN) pushKeyDown(step.key);
+    if (step.type == SDL_KEYUP) pushKeyUp(step.key);
+    wrongFrames += checkedFrames(step.frames, w, h, firstWrong);
+  }
+  EXPECT_EQ(wrongFrames, 0) << w << " x " << h << ": frames not as the whole redraw (the first by "
+                            << firstWrong << " pixels)";
+  int shownW = 0, shownH = 0;
+  SDL_GetWindowSizeInPixels(window, &shownW, &shownH);
+  EXPECT_EQ(shownW, w);
+  EXPECT_EQ(shownH, h);
+}
+
+// Outputs smaller than the picture, at it, and just past it.
+const SDL_Point DRAWING_AREAS[] = {{1, 1},     {320, 240}, {480, 320}, {600, 450}, {720, 576},
+                                   {780, 580}, {799, 599}, {800, 600}, {801, 601}};
+
+// The window sized from outside the game (xdotool, as a window manager or
+// a script would) to each drawing area, on a screen it fits: the window
+// manager, if any, may move it; it is put back where all of it shows.
+TEST(DrawingAreaOnX11, WindowSizedFromOutside) {
+  for (SDL_Point area : DRAWING_AREAS) {
+    startGame(60);
+    if (std::string(SDL_GetCurrentVideoDriver()) != "x11") GTEST_SKIP() << "needs an X server";
+    std::string id = xWindowOf(window);
+    std::string command = "xdotool windowsize " + id + " " + std::to_string(area.x) + " " +
+                          std::to_string(area.y) + " windowmove " + id + " 40 40";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    expectCheckedBattleAt(area.x, area.y);
+  }
+}
+
+// F11 on a screen as small as the drawing area (the script starts the X
+// server at that size): the fullscreen window is the screen.
+TEST(DrawingAreaOnX11, FullscreenOnTheScreen) {
+  startGame(60);
+  if (std::string(SDL_GetCurrentVideoDriver()) != "x11") GTEST_SKIP() << "needs an X server";
+  SDL_Rect screen{0, 0, 0, 0};
+  SDL_GetDisplayBounds(0, &screen);
+  runFrames(5);
+  pushKeyDown(SDLK_F11);
+  expectCheckedBattleAt(screen.w, screen.h);
+}
+
+// What came into SDL's queue, seen as it comes (an event watch): the
+// window events after F10 or F11 was pressed, and the frame on which the
+// first Return press came.
+struct Arrivals {
+  bool windowKeyCame = false;
+  int windowEvents = 0;
+  int windowEventsBeforeReturn = -1;
+  int64_t returnFrame = -1;
+};
+Arrivals arrivals;
+
+int noteArrival(void*, SDL_Event* e) {
+  SDL_Keycode key = e->type == SDL_KEYDOWN ? e->key.keysym.sym : SDLK_UNKNOWN;
+  if (key == SDLK_F10 || key == SDLK_F11) arrivals.windowKeyCame = true;
+  if (e->type == SDL_WINDOWEVENT && arrivals.windowKeyCame) arrivals.windowEvents++;
+  if (key == SDLK_RETURN && arrivals.returnFrame < 0) {
+    arrivals.returnFrame = frameCount;
+    arrivals.windowEventsBeforeReturn = arrivals.windowEvents;
+  }
+  return 0;
+}
+
+void typeOnX(const char* key) {
+  std::string command = std::string("xdotool key ") + key;
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+class KeysOnX11 : public testing::TestWithParam<double> {};
+
+// Real key presses through the X server, while the attack cursor runs:
+// F11 (or F10), taken on a frame; the window manager's answer (the window's
+// events of the resize) still on its way when Return is pressed; Return
+// stops the cursor on the frame it came on, behind those events.
+TEST_P(KeysOnX11, ReturnAfterF10OrF11IsTakenOnTheFrameItCame) {
+  for (const char* key : {"F11", "F10"}) {
+    startGame(GetParam());
+    if (std::string(SDL_GetCurrentVideoDriver()) != "x11") GTEST_SKIP() << "needs an X server";
+    playFor(400);
+    runUntilFrame(static_cast<int64_t>(2.0 * GetParam()) + 2);
+    takeStartupEvents();
+    ASSERT_EQ(phase, PHASE_PLAYER);
+    pressKey(ENTER);  // FIGHT's target label
+    pressKey(ENTER);  // the attack cursor runs
+    arrivals = Arrivals{};
+    SDL_AddEventWatch(noteArrival, nullptr);
+    typeOnX(key);
+    SDL_Delay(200);
+    runFrames(1);  // takes the key: the window changes
+    SDL_Delay(600);  // the X server and the window manager answer, queued behind it
+    typeOnX("Return");
+    SDL_Delay(200);
+    for (int i = 0; i < 10 && !attackLocked; i++) runFrames(1);
+    SDL_DelEventWatch(noteArrival, nullptr);
+    ASSERT_TRUE(attackLocked) << key << ": Return never stopped the cursor";
+    EXPECT_GT(arrivals.windowEventsBeforeReturn, 0) << key << ": no window event came before Return";
+    EXPECT_EQ(attackLockFrame, arrivals.returnFrame) << key << ": Return taken later than it came";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, KeysOnX11, testing::Values(60.0, 13.0, 6.0), triedRateName);
 
 // The game's own rate and the slow end, where a frame's changes pile up.
 INSTANTIATE_TEST_SUITE_P(Rates, WindowOnX11, testing::Values(60.0, 6.0),

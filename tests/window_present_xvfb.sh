@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# The window on a real X server with a window manager (openbox) on a screen
-# large enough for 3x: covered, hidden, minimised, moved, scaled and in
-# fullscreen, it shows exactly the whole redraw of the frame (also the frame
-# during which a cover goes); an X error about
-# a window that is gone does not end the game.
+# The window on a real X server with a window manager (openbox): covered,
+# hidden, minimised and moved, it shows exactly the whole redraw of the frame
+# (also the frame during which a cover goes); an X error about a window that
+# is gone does not end the game. (Its sizes, F10 and F11:
+# tests/window_screens_xvfb.sh.)
 set -uo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 tests=${1:?usage: window_present_xvfb.sh path/to/test_window_x11}
@@ -17,9 +17,9 @@ for _ in $(seq 50); do  # the manager owns the screen once it has set its check 
   sleep 0.1
 done
 cd "$top" || exit 1
-out=$(SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$tests" --gtest_filter='Rates/WindowOnX11.*:PartsOnX11.*:LateExposureOnX11.*:XErrorsOnX11.*' 2>&1)
+out=$(SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$tests" --gtest_filter='Rates/WindowOnX11.ShowsTheWholeRedraw*:PartsOnX11.*:LateExposureOnX11.*:XErrorsOnX11.*' 2>&1)
 status=$?
 echo "$out"
 [ $status -eq 0 ] || exit 1
 # Skipped would mean the X server was not used.
-echo "$out" | grep -q '^\[  PASSED  \] 7 tests' || { echo "FAIL: the tests did not run on X"; exit 1; }
+echo "$out" | grep -q '^\[  PASSED  \] 5 tests' || { echo "FAIL: the tests did not run on X"; exit 1; }

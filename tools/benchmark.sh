@@ -15,9 +15,12 @@
 #     program and of the X server (the only client at the time) on each
 #     screen of the battle, driven by xdotool; and the start-up time to the
 #     first presented frame and the peak memory;
-#  3. under a private Xvfb of 3840 x 2160 with a window manager (openbox),
-#     the game and the X server on two cores (taskset -c 0,1): the CPU per
-#     frame and the frame rate held at 1x, 2x, 3x (F10) and fullscreen (F11).
+#  3. under private Xvfb servers of 1920 x 1080, 1366 x 768 and 3840 x 2160
+#     with a window manager (openbox), the game and the X server on two
+#     cores (taskset -c 0,1): the CPU per frame and the frame rate held at
+#     1x, after F10 (1.5x, the largest size, 3x), in fullscreen (F11: sharp
+#     at 1440 x 1080 and 1024 x 768, 2880 x 2160 on 4K) and in a window the
+#     window manager sized to 1001 x 701.
 # Prints the figures as Markdown and writes them to build-bench/benchmark.md.
 # It reports; it never passes or fails on a figure.
 set -euo pipefail
@@ -247,30 +250,52 @@ done
 cp "$work/figures" "$build/figures.txt"
 
 # --- 3. Scaled, on two cores ----------------------------------------------------
-kill "$XVFB_PID" 2> /dev/null; XVFB_PID=""
-XVFB_SIZE=3840x2160 start_xvfb
-trap cleanup EXIT
-taskset -pc 0,1 "$XVFB_PID" > /dev/null
-openbox > /dev/null 2>&1 &
-wm_pid=$!
-sleep 1
+# On each screen, with openbox: the game and the X server on two cores
+# (taskset -c 0,1), the enemy's turn steered, and one row per window: as it
+# starts (1x), after F10 presses, after F11, or sized by the window manager
+# (xdotool windowsize). A step is LABEL=ACTION: none, F10 (pressed once per
+# F in the action: F10F10F10 is three presses), F11, or WxH.
+scaled_on() {  # screen size, steps...
+  local screen=$1 step label action id presses
+  shift
+  kill "$XVFB_PID" 2> /dev/null; XVFB_PID=""
+  XVFB_SIZE=$screen start_xvfb
+  trap cleanup EXIT
+  taskset -pc 0,1 "$XVFB_PID" > /dev/null
+  openbox > /dev/null 2>&1 &
+  wm_pid=$!
+  sleep 1
+  launch taskset -c 0,1 "$game"
+  xdotool search --sync --onlyvisible --name "^Kestrune" windowactivate --sync > /dev/null 2>&1 || true
+  sleep "$OPENING_S"
+  keys Return Return
+  sleep 2.2   # the cursor runs off: the enemy's turn, steered from here on
+  start_steering
+  for step in "$@"; do
+    label=${step%%=*} action=${step#*=}
+    case "$action" in
+      none) ;;
+      F11) xdotool key F11 ;;
+      F10*)
+        presses=$(( ${#action} / 3 ))
+        for _ in $(seq "$presses"); do xdotool key F10; sleep 0.8; done ;;
+      *x*)
+        id=$(xdotool search --onlyvisible --name "^Kestrune" | head -n 1)
+        xdotool windowsize "$id" "${action%x*}" "${action#*x}" ;;
+    esac
+    sleep 1.5
+    echo "$screen:$label $(cpu_window "$WINDOW_S")" >> "$work/scaled"
+  done
+  stop_steering
+  stop_program kestrune
+  kill "$wm_pid" 2> /dev/null; wm_pid=""
+}
 : > "$work/scaled"
-launch taskset -c 0,1 "$game"
-xdotool search --sync --onlyvisible --name "^Kestrune" windowactivate --sync > /dev/null 2>&1 || true
-sleep "$OPENING_S"
-keys Return Return
-sleep 2.2   # the cursor runs off: the enemy's turn, steered from here on
-start_steering
-for step in 1x 2x 3x fullscreen; do
-  case "$step" in
-    2x | 3x) xdotool key F10 ;;
-    fullscreen) xdotool key F11 ;;
-  esac
-  sleep 1.5
-  echo "$step $(cpu_window "$WINDOW_S")" >> "$work/scaled"
-done
-stop_steering
-stop_program kestrune
+scaled_on 1920x1080 "1x=none" "1.5x,1200x900=F10" "F10-largest,1400x1050=F10" \
+  "fullscreen,1440x1080=F11"
+scaled_on 1366x768 "1x=none" "F10-largest=F10" "fullscreen,1024x768=F11"
+scaled_on 1920x1080 "1x=none" "dragged-to-1001x701=1001x701"
+scaled_on 3840x2160 "1x=none" "3x=F10F10F10" "fullscreen,2880x2160=F11"
 
 # --- 4. The tables ---------------------------------------------------------------
 cpu_model=$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)
@@ -327,9 +352,9 @@ process_table=$(
   echo "| launch to first presented frame (median of ${STARTUP_RUNS}) | ${startup_game} ms | ${startup_minimal} ms |"
 )
 scaled_table=$(
-  echo "Scaled, the enemy turn with the heart steered, the game and Xvfb (3840 x 2160, openbox) on two cores (taskset -c 0,1):"
+  echo "Scaled, the enemy turn with the heart steered, the game and Xvfb (openbox) on two cores (taskset -c 0,1); each screen's 1x row is its own run's:"
   echo
-  echo "| window | frames a second held | game CPU per frame | X server CPU per frame | game CPU | X server CPU |"
+  echo "| screen:window | frames a second held | game CPU per frame | X server CPU per frame | game CPU | X server CPU |"
   echo "|---|---:|---:|---:|---:|---:|"
   awk '{ printf "| %s | %.1f | %.3f ms | %.3f ms | %.2f %% | %.2f %% |\n", $1, $4 / $5, $2 * 10 * $5 / $4, $3 * 10 * $5 / $4, $2, $3 }' "$work/scaled"
 )

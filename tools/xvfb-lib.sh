@@ -5,11 +5,13 @@
 # Starts Xvfb on a free display and exports DISPLAY; stops it on exit. Xvfb
 # picks the display itself (-displayfd) and writes its number once it is
 # ready, so two scripts starting at the same moment never share one. The
-# screen is XVFB_SIZE (default 1024x768) with 24 bits a pixel, or XVFB_DEPTH's.
+# screen is XVFB_SIZE (default 1024x768) with 24 bits a pixel, or XVFB_DEPTH's;
+# XVFB_OPTIONS adds options of Xvfb's own (such as -extension MIT-SHM).
 start_xvfb() {
-  local ready n="" depth=${XVFB_DEPTH:-24}
+  local ready n="" depth=${XVFB_DEPTH:-24} options
+  read -ra options <<< "${XVFB_OPTIONS:-}"
   ready=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 "${XVFB_SIZE:-1024x768}x$depth" -nolisten tcp 3> "$ready" > /dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${XVFB_SIZE:-1024x768}x$depth" -nolisten tcp "${options[@]}" 3> "$ready" > /dev/null 2>&1 &
   XVFB_PID=$!
   for _ in $(seq 100); do  # one write of "N\n" once the server is up
     n=$(head -n 1 "$ready")
@@ -27,6 +29,26 @@ start_xvfb() {
   kill "$XVFB_PID" 2>/dev/null
   echo "Xvfb did not start" >&2
   return 1
+}
+
+# Starts openbox on the server and waits (at most 5 s) until it owns the
+# screen, which it shows by setting its check window; its pid in WM_PID.
+start_openbox() {
+  openbox > /dev/null 2>&1 &
+  WM_PID=$!
+  for _ in $(seq 50); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q 'window id' && break
+    sleep 0.1
+  done
+}
+
+# Stops the window manager (if one was started) and the X server, and waits
+# for both, so that the next server starts on a quiet machine.
+stop_xvfb_and_wm() {
+  [ -n "${WM_PID:-}" ] && kill "$WM_PID" 2> /dev/null && wait "$WM_PID" 2> /dev/null
+  WM_PID=
+  kill "$XVFB_PID" 2> /dev/null
+  wait "$XVFB_PID" 2> /dev/null
 }
 
 # Waits until a window with the game's title is mapped.

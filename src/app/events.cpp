@@ -52,6 +52,15 @@ bool quitPending() {
   return SDL_HasEvent(SDL_QUIT) == SDL_TRUE;
 }
 
+std::vector<SDL_Keycode> windowKeysPressed;
+
+// F10 and F11 are the window's keys, not the battle's: down, up or repeated
+// they never reach the battle.
+static bool isWindowKey(const SDL_Event& e) {
+  if (e.type != SDL_KEYDOWN && e.type != SDL_KEYUP) return false;
+  return e.key.keysym.sym == SDLK_F10 || e.key.keysym.sym == SDLK_F11;
+}
+
 // The frame's one event, into `event`: a waiting quit before everything else,
 // so that the close button and SIGTERM end the game on the next frame
 // whatever is queued; otherwise the oldest event. The queue is read after one
@@ -60,7 +69,11 @@ bool quitPending() {
 // event is passed over and does not use up the frame. A controller's event is
 // taken as the key event it stands for; one that stands for none, every raw
 // joystick event, and an arrow's release while another device still holds
-// that arrow, are passed over the same way.
+// that arrow, are passed over the same way. So are the window's own events
+// (noted: the next frame is drawn whole) and the window's keys, F10 and F11
+// (their presses kept for the screen, windowKeysPressed): neither is the
+// battle's, and a key behind them is taken on the frame it would have been
+// without them.
 bool takeFrameEvent() {
   SDL_PumpEvents();
   updatePads();
@@ -70,7 +83,15 @@ bool takeFrameEvent() {
     if (SDL_EventState(next.type, SDL_QUERY) == SDL_IGNORE) continue;
     if (isJoystickEvent(next.type) && !padEventAsKey(next)) continue;
     if (releasesArrowStillHeld(next)) continue;
-    noteWindowEvent(next);
+    if (next.type == SDL_WINDOWEVENT) {
+      noteWindowEvent(next);
+      continue;
+    }
+    if (isWindowKey(next)) {
+      bool pressed = next.type == SDL_KEYDOWN && next.key.repeat == 0;
+      if (pressed) windowKeysPressed.push_back(next.key.keysym.sym);
+      continue;
+    }
     event = next;
     return true;
   }
@@ -83,11 +104,11 @@ void noteWindowEvent(const SDL_Event& e) {
   if (e.type == SDL_WINDOWEVENT) shownListValid = false;
 }
 
-// The window events still queued: the frame's own event was noted when taken.
-// The system's events are pumped again first: one that came while the frame
-// was drawn (an exposure, as a covering window goes) is seen by this frame,
-// which is then sent whole, instead of leaving the stale area on the screen
-// until the next.
+// The window events still queued: those before the frame's event were noted
+// when passed over. The system's events are pumped again first: one that came
+// while the frame was drawn (an exposure, as a covering window goes) is seen
+// by this frame, which is then sent whole, instead of leaving the stale area
+// on the screen until the next.
 void noteQueuedWindowEvents() {
   SDL_PumpEvents();
   SDL_Event queued[16];

@@ -8,10 +8,8 @@ void runFrame() {
   if (hp <= 0) enterGameOver();  // NaN is not dead
   updateHp();
   if (phase == PHASE_PLAYER) placeHeartOnMenu();
-  if (takeFrameEvent()) {
-    takeWindowKey();  // F10, F11: the window's size; the battle takes them as unused keys
-    handleEvent();
-  }
+  if (takeFrameEvent()) handleEvent();
+  applyWindowKeys();  // F10 and F11, which the intake passed over
   advanceEnemyTurn();
   drawFrame();
   presentFrame();

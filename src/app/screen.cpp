@@ -7,13 +7,15 @@
 // the game itself (x11_put.cpp), elsewhere by SDL's update of window
 // rectangles. A whole frame goes by the renderer's present.
 //
-// F10 cycles the window through 1x, 2x and 3x (the multiples that fit the
-// desktop), F11 toggles desktop fullscreen. The battle is always drawn at
+// The window can be resized and maximised; F10 steps it through the sizes
+// that fit the desktop (1x, 1.5x, 2x, 3x and the largest 4:3 size, of those
+// that fit), F11 toggles desktop fullscreen. The battle is always drawn at
 // 800 x 600; where the window holds exactly that, it is drawn straight into
-// the window's framebuffer. Otherwise it is drawn into a picture of its
-// own, which is copied to the window at the largest whole multiple that
-// fits, nearest-pixel, centred on black: every pixel becomes a square of
-// k x k, with no blending and no rounding.
+// the window's framebuffer. Otherwise it is drawn into a picture of its own,
+// which is shown at the largest 4:3 size that fits, centred on black: at a
+// whole multiple nearest-pixel (every pixel a square of k x k), at any other
+// size by sharp scaling (sharp_scale.cpp). The window remembers nothing
+// between runs: every run starts at 1x, windowed.
 #include <algorithm>
 #include <cstdlib>
 #include <string>
@@ -27,13 +29,16 @@ SDL_Surface* shownSurface = nullptr;
 bool rectsSendable = false;
 int64_t framesSent = 0;
 int64_t wholeFramesSent = 0;
-int windowScale = 1;
 bool fullscreenShown = false;
+SDL_Rect windowedPlace{0, 0, 0, 0};
 SDL_Texture* scaledPicture = nullptr;
 SDL_Point shownOutput{0, 0};
+std::vector<Uint32> picturePixels;
+std::vector<Uint32> sharpPixels;
 
 const char* const WINDOW_TITLE = "Kestrune 设计者：Quillon 开发者：Harrow17";
-constexpr int MOST_WINDOW_SCALE = 3;
+// The windowed steps of F10, as multiples of the picture, in tenths.
+constexpr int WINDOW_STEPS_TENTHS[] = {10, 15, 20, 30};
 
 // ---------------------------------------------------------------------------
 // The window and its renderer
@@ -51,9 +56,17 @@ bool hasNativeFramebuffer(const std::string& driver) {
   return false;
 }
 
+// The desktop's window can be resized and maximised (the picture is shown
+// at the largest 4:3 size that fits it); the browser's canvas keeps its size.
+#ifdef __EMSCRIPTEN__
+constexpr Uint32 WINDOW_FLAGS = SDL_WINDOW_SHOWN;
+#else
+constexpr Uint32 WINDOW_FLAGS = SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE;
+#endif
+
 static void createWindow() {
   window = SDL_CreateWindow(WINDOW_TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                            PICTURE_W, PICTURE_H, SDL_WINDOW_SHOWN);
+                            PICTURE_W, PICTURE_H, WINDOW_FLAGS);
   if (window == nullptr) fatalSdlError(-2);
   setWindowIcon();
 }
@@ -123,70 +136,91 @@ void forgetShownFrame() {
 // ---------------------------------------------------------------------------
 
 void forgetWindowScale() {
-  windowScale = 1;
   fullscreenShown = false;
+  windowedPlace = {0, 0, 0, 0};
   if (scaledPicture != nullptr) SDL_DestroyTexture(scaledPicture);
   scaledPicture = nullptr;
   shownOutput = {0, 0};
+  picturePixels.clear();
+  sharpPixels.clear();
 }
 
-// The next windowed multiple after this one: one more if it fits the room,
-// else 1 again.
-int nextWindowScale(int scale, int roomW, int roomH) {
-  int next = scale + 1;
-  bool fits = PICTURE_W * next <= roomW && PICTURE_H * next <= roomH;
-  return next <= MOST_WINDOW_SCALE && fits ? next : 1;
+std::vector<SDL_Point> windowSteps(SDL_Point room) {
+  std::vector<SDL_Point> steps;
+  for (int tenths : WINDOW_STEPS_TENTHS) {
+    SDL_Point size{PICTURE_W * tenths / 10, PICTURE_H * tenths / 10};
+    if (tenths == 10 || (size.x <= room.x && size.y <= room.y)) steps.push_back(size);
+  }
+  SDL_Rect largest = pictureAreaIn(room);
+  if (largest.w > steps.back().x) steps.push_back({largest.w, largest.h});
+  return steps;
 }
 
-// The room the desktop leaves a window on the window's display.
-static SDL_Rect desktopRoom() {
+SDL_Point nextWindowSize(SDL_Point current, SDL_Point room) {
+  std::vector<SDL_Point> steps = windowSteps(room);
+  for (SDL_Point step : steps) {
+    if (step.x > current.x) return step;
+  }
+  return steps.front();
+}
+
+// The room the desktop leaves a window's drawing area on the window's
+// display: its usable bounds less the window manager's frame, where the
+// drawing area starts.
+static SDL_Rect drawingRoom() {
   int display = std::max(0, SDL_GetWindowDisplayIndex(window));
   SDL_Rect room{0, 0, PICTURE_W, PICTURE_H};
   if (SDL_GetDisplayUsableBounds(display, &room) != 0) SDL_GetDisplayBounds(display, &room);
-  return room;
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0) {
+    top = left = bottom = right = 0;
+  }
+  return {room.x + left, room.y + top, room.w - left - right, room.h - top - bottom};
 }
 
-static void placeWindowAtScale() {
-  int display = std::max(0, SDL_GetWindowDisplayIndex(window));
-  SDL_SetWindowSize(window, PICTURE_W * windowScale, PICTURE_H * windowScale);
-  SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
-                        SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+SDL_Point windowRoom() {
+  SDL_Rect room = drawingRoom();
+  return {room.w, room.h};
 }
 
+// The next step, centred in the room with its frame.
 void cycleWindowScale() {
-  if (fullscreenShown) return;  // the window keeps its multiple for when F11 returns to it
-  SDL_Rect room = desktopRoom();
-  windowScale = nextWindowScale(windowScale, room.w, room.h);
-  placeWindowAtScale();
+  if (fullscreenShown) return;  // the window keeps its size for when F11 returns to it
+  if ((SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED) != 0) SDL_RestoreWindow(window);
+  SDL_Point current{0, 0};
+  SDL_GetWindowSize(window, &current.x, &current.y);
+  SDL_Rect room = drawingRoom();
+  SDL_Point size = nextWindowSize(current, {room.w, room.h});
+  SDL_SetWindowSize(window, size.x, size.y);
+  SDL_SetWindowPosition(window, room.x + std::max(0, room.w - size.x) / 2,
+                        room.y + std::max(0, room.h - size.y) / 2);
 }
 
+// Fullscreen on the window's display; back to the window as it was.
 void toggleFullscreen() {
   fullscreenShown = !fullscreenShown;
+  if (fullscreenShown) {
+    SDL_GetWindowPosition(window, &windowedPlace.x, &windowedPlace.y);
+    SDL_GetWindowSize(window, &windowedPlace.w, &windowedPlace.h);
+  }
   SDL_SetWindowFullscreen(window, fullscreenShown ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-  if (!fullscreenShown) placeWindowAtScale();
+  if (!fullscreenShown && windowedPlace.w > 0) {
+    SDL_SetWindowSize(window, windowedPlace.w, windowedPlace.h);
+    SDL_SetWindowPosition(window, windowedPlace.x, windowedPlace.y);
+  }
 }
 
-// The frame's event, if it is F10 or F11 pressed (not a key repeat). The
-// battle then takes the key as it takes every key it has no use for. The
-// browser keeps its canvas: its own zoom and fullscreen serve there.
-void takeWindowKey() {
+// The window's keys the frame's intake passed over, acted on in order, then
+// forgotten. The browser keeps its canvas: its own zoom and fullscreen serve
+// there.
+void applyWindowKeys() {
 #ifndef __EMSCRIPTEN__
-  if (event.type != SDL_KEYDOWN || event.key.repeat != 0) return;
-  if (event.key.keysym.sym == SDLK_F10) cycleWindowScale();
-  if (event.key.keysym.sym == SDLK_F11) toggleFullscreen();
+  for (SDL_Keycode key : windowKeysPressed) {
+    if (key == SDLK_F10) cycleWindowScale();
+    if (key == SDLK_F11) toggleFullscreen();
+  }
 #endif
-}
-
-// The largest whole multiple of the picture that fits the output, at least
-// 1, and where it stands, centred.
-int pictureScaleIn(SDL_Point output) {
-  return std::max(1, std::min(output.x / PICTURE_W, output.y / PICTURE_H));
-}
-
-SDL_Rect scaledRect(const SDL_Rect& rect, SDL_Point output) {
-  int k = pictureScaleIn(output);
-  int left = (output.x - PICTURE_W * k) / 2, top = (output.y - PICTURE_H * k) / 2;
-  return {left + rect.x * k, top + rect.y * k, rect.w * k, rect.h * k};
+  windowKeysPressed.clear();
 }
 
 static SDL_Point outputSize() {
@@ -218,9 +252,46 @@ bool beginScaledFrame() {
   return true;
 }
 
-// The drawn rectangles of the picture, each enlarged onto the window; the
-// whole frame with black around the picture.
+// The picture's pixels that the sharp scaling of the rectangles reads, from
+// the picture (the render target) into picturePixels.
+static void readPictureUnder(const std::vector<SDL_Rect>& rects, const SDL_Rect& area) {
+  picturePixels.resize(static_cast<size_t>(PICTURE_W) * PICTURE_H);
+  for (const SDL_Rect& rect : rects) {
+    SDL_Rect out = scaledPart(rect, area);
+    if (out.w <= 0 || out.h <= 0) continue;
+    SDL_Rect under = pictureUnder(out, area);
+    SDL_RenderReadPixels(renderer, &under, SDL_PIXELFORMAT_ARGB8888,
+                         picturePixels.data() + under.y * PICTURE_W + under.x, PICTURE_W * 4);
+  }
+}
+
+// One scaled rectangle written straight into the window's framebuffer, in
+// its pixel format (what the renderer has queued is drawn first).
+static void writeSharp(const SDL_Rect& out, const SDL_Rect& area) {
+  SDL_RenderFlush(renderer);
+  SDL_Surface* surface = SDL_GetWindowSurface(window);
+  if (surface == nullptr) return;
+  SDL_Rect bounds{0, 0, surface->w, surface->h};
+  if (!SDL_HasIntersection(&out, &bounds)) return;
+  SDL_Rect part = out;
+  SDL_IntersectRect(&out, &bounds, &part);
+  sharpPixels.resize(static_cast<size_t>(out.w) * static_cast<size_t>(out.h));
+  scaleSharp(picturePixels.data(), area, out, sharpPixels.data(), out.w);
+  const Uint32* from = sharpPixels.data() + (part.y - out.y) * out.w + (part.x - out.x);
+  Uint8* to = static_cast<Uint8*>(surface->pixels) + part.y * surface->pitch +
+              part.x * surface->format->BytesPerPixel;
+  SDL_ConvertPixels(part.w, part.h, SDL_PIXELFORMAT_ARGB8888, from, out.w * 4,
+                    surface->format->format, to, surface->pitch);
+}
+
+// The drawn rectangles of the picture, each shown on the window (a whole
+// multiple by the renderer's nearest-pixel copy, any other size by sharp
+// scaling, grown by the output pixels that blend it with its neighbours);
+// the whole frame with black around the picture.
 std::vector<SDL_Rect> copyScaledPicture(const std::vector<SDL_Rect>& rects, bool whole) {
+  SDL_Rect area = pictureAreaIn(shownOutput);
+  bool exact = wholeMultipleOf(area) > 0;
+  if (!exact) readPictureUnder(rects, area);
   SDL_SetRenderTarget(renderer, nullptr);
   if (whole) {
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, SDL_ALPHA_OPAQUE);
@@ -228,9 +299,14 @@ std::vector<SDL_Rect> copyScaledPicture(const std::vector<SDL_Rect>& rects, bool
   }
   std::vector<SDL_Rect> sent;
   for (const SDL_Rect& rect : rects) {
-    SDL_Rect onWindow = scaledRect(rect, shownOutput);
-    SDL_RenderCopy(renderer, scaledPicture, &rect, &onWindow);
-    sent.push_back(onWindow);
+    SDL_Rect out = scaledPart(rect, area);
+    if (out.w <= 0 || out.h <= 0) continue;
+    if (exact) {
+      SDL_RenderCopy(renderer, scaledPicture, &rect, &out);
+    } else {
+      writeSharp(out, area);
+    }
+    sent.push_back(out);
   }
   return sent;
 }
@@ -243,18 +319,38 @@ static SDL_Surface* directTarget(bool scaled) {
   return shownSurface;
 }
 
+// The rectangles' parts that lie on the window's drawing area (its size in
+// pixels, and its framebuffer's): SDL's X11 update clips a rectangle that
+// reaches past an edge wrongly (one left of the window is moved right by its
+// width, one past the right or bottom edge gets a negative size, which ends
+// the game with the X server's BadValue), so none is sent that does.
+std::vector<SDL_Rect> onDrawingArea(const std::vector<SDL_Rect>& rects, SDL_Surface* surface) {
+  SDL_Rect area{0, 0, 0, 0};
+  SDL_GetWindowSizeInPixels(window, &area.w, &area.h);
+  if (surface != nullptr) area.w = std::min(area.w, surface->w), area.h = std::min(area.h, surface->h);
+  std::vector<SDL_Rect> parts;
+  for (const SDL_Rect& rect : rects) {
+    SDL_Rect part;
+    if (SDL_IntersectRect(&rect, &area, &part)) parts.push_back(part);
+  }
+  return parts;
+}
+
 // The drawn rectangles to the window: the whole frame by the renderer's
 // present, a part put by the game itself on X11 (without waiting for the X
-// server), elsewhere by SDL's update of window rectangles. False if the part
-// could not be sent: the next frame is then drawn and sent whole.
+// server), elsewhere by SDL's update of window rectangles; only what lies on
+// the window. False if the part could not be sent: the next frame is then
+// drawn and sent whole.
 bool sendPicture(const std::vector<SDL_Rect>& rects, bool whole) {
   if (whole) {
     SDL_RenderPresent(renderer);
     return true;
   }
   SDL_RenderFlush(renderer);
-  if (putOnX11(shownSurface, rects)) return true;
-  return SDL_UpdateWindowSurfaceRects(window, rects.data(), static_cast<int>(rects.size())) == 0;
+  std::vector<SDL_Rect> parts = onDrawingArea(rects, shownSurface);
+  if (parts.empty()) return true;
+  if (putOnX11(shownSurface, parts)) return true;
+  return SDL_UpdateWindowSurfaceRects(window, parts.data(), static_cast<int>(parts.size())) == 0;
 }
 
 // The frame routine's end: the changed rectangles drawn and sent, or the

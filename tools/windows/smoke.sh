@@ -165,13 +165,13 @@ check_readme() {  # name, unpacked folder
     "$name: README.txt, every line ending in CR LF" "$crlf of $lines lines"
   for phrase in "arrow keys" Enter "X or Escape" "A or Start" "Back" "console window" \
                 "close button" "playing without sound" "LICENSE.txt" "font-OFL.txt" "${name}" \
-                F10 F11 "its size" fullscreen "game controller" "message box" NEWS.txt; do
+                F10 F11 resized fullscreen "game controller" "message box" NEWS.txt; do
     grep -qF "$phrase" "$readme" 2> /dev/null || missing+=" \"$phrase\""
   done
   [ -f "$2/LICENSE.txt" ] && [ -f "$2/licenses/font-OFL.txt" ] || missing+=" (the licence files)"
   [ "$(tr -d '\r' < "$2/NEWS.txt" 2> /dev/null)" = "$(cat "$top/NEWS")" ] || missing+=" (NEWS.txt as NEWS)"
   check "$([ -z "$missing" ]; echo $?)" \
-    "$name: README.txt names the keys, F10, F11, the controller, the console, the message box, quitting, silent play, the licences and NEWS.txt" \
+    "$name: README.txt names the keys, F10, F11, resizing, the controller, the console, the message box, quitting, silent play, the licences and NEWS.txt" \
     "missing$missing"
 }
 
