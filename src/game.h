@@ -60,6 +60,11 @@ void forgetShownFrame();  // the next frame is drawn whole, as the first
 // The parts of the rectangles on the window's drawing area, none empty.
 std::vector<SDL_Rect> onDrawingArea(const std::vector<SDL_Rect>& rects, SDL_Surface* surface);
 bool sendPicture(const std::vector<SDL_Rect>& rects, bool whole);
+// The browser build: whether the canvas still holds the frame last put
+// (always true elsewhere), and the rectangles of the framebuffer put onto
+// it (false, nothing put, on every other platform).
+bool canvasHoldsLastFrame();
+bool putOnCanvas(SDL_Surface* surface, const std::vector<SDL_Rect>& rects);
 // The frame's end: what its draw list changed drawn and sent to the window,
 // or the whole frame when the window's pixels may be lost or stale.
 void presentFrame();

@@ -454,18 +454,22 @@ async function checkOffline(browser) {
 }
 
 // ---- The frame schedule after a pause ----------------------------------------
-// Every animation frame: the time it began, and the game's frame count
-// before and after it (0 until the game's runtime is up).
+// Every animation frame and every timer's call (the game's loop comes by
+// either; the others run no frames): the time it began, and the game's frame
+// count before and after it (0 until the game's runtime is up).
 const recordAnimationFrames = () => {
   window.animationFrames = [];
   const count = () => (window.Module && Module.calledRun ? Module._webFrameCount() : 0);
-  const request = window.requestAnimationFrame.bind(window);
-  window.requestAnimationFrame = (callback) => request((time) => {
+  const recorded = (callback) => (...args) => {
     const now = performance.now();
     const before = count();
-    callback(time);
+    callback(...args);
     window.animationFrames.push([now, before, count()]);
-  });
+  };
+  const request = window.requestAnimationFrame.bind(window);
+  window.requestAnimationFrame = (callback) => request(recorded(callback));
+  const timer = window.setTimeout.bind(window);
+  window.setTimeout = (callback, ...rest) => timer(typeof callback === 'function' ? recorded(callback) : callback, ...rest);
 };
 
 // After `how` (a hidden tab, or a page busy for two seconds), the first
