@@ -31,6 +31,8 @@ extern int64_t frameCount;      // passes completed; constant during one frame; 
 extern bool quitRequested;      // ends the frame loop at the top of the next pass
 
 // Fatal exits (fatal.cpp): they call nothing of the game's, every file may call them.
+// On Windows, double-clicked (the console is the game's own), both also show
+// their text in a message box and exit once it is closed.
 [[noreturn]] void fatalSdlError(int code);
 // fatalSdlError's output, then "kestrune: could not <step> <path>" on stderr.
 [[noreturn]] void fatalFileError(int code, const char* step, const std::string& path);
