@@ -49,6 +49,8 @@ constexpr int EXIT_PICTURE = -114514;     // a picture could not be loaded or re
 constexpr int EXIT_TEXTURE = -114515;     // a loaded picture gave no texture
 
 // Fatal exits (fatal.cpp): they call nothing of the game's, every file may call them.
+// On Windows, double-clicked (the console is the game's own), both also show
+// their text in a message box and exit once it is closed.
 [[noreturn]] void fatalSdlError(int code);
 // fatalSdlError's output, then "kestrune: could not <step> <path>" on stderr.
 [[noreturn]] void fatalFileError(int code, const char* step, const std::string& path);
@@ -76,6 +78,11 @@ void forgetShownFrame();  // the next frame is drawn whole, as the first
 // The parts of the rectangles on the window's drawing area, none empty.
 std::vector<SDL_Rect> onDrawingArea(const std::vector<SDL_Rect>& rects, SDL_Surface* surface);
 bool sendPicture(const std::vector<SDL_Rect>& rects, bool whole);
+// The browser build: whether the canvas still holds the frame last put
+// (always true elsewhere), and the rectangles of the framebuffer put onto
+// it (false, nothing put, on every other platform).
+bool canvasHoldsLastFrame();
+bool putOnCanvas(SDL_Surface* surface, const std::vector<SDL_Rect>& rects);
 // The frame's end: what its draw list changed drawn and sent to the window,
 // or the whole frame when the window's pixels may be lost or stale.
 void presentFrame();

@@ -5,11 +5,13 @@
 #      temporary root (nothing is installed on the system).
 # In both, the installed executable started from / with the dummy drivers
 # runs frames and ends with 0 and the whole shutdown log on SIGTERM; the
-# data, the licences, the desktop entry, the icons and the metainfo are where
-# the freedesktop standards want them, and desktop-file-validate and
-# appstreamcli pass. For the package also: dpkg-deb --info shows the
-# dependencies dpkg-shlibdeps computed, and lintian reports no error and no
-# warning but the one kept (see LINTIAN_KEPT).
+# data, the licences, NEWS, the desktop entry, the icons and the metainfo
+# are where the freedesktop standards want them, desktop-file-validate and
+# appstreamcli validate --pedantic have nothing to say, and the manual page
+# names F10, F11, resizing and the controller and points only at installed
+# files. For the package also: dpkg-deb --info shows the dependencies
+# dpkg-shlibdeps computed, and lintian reports no error and no warning but
+# the one kept (see LINTIAN_KEPT).
 #   bash tests/install_tree.sh BUILD_DIR
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -78,6 +80,26 @@ start_from_root() {
   echo "install_tree: $what: started from /, ran frames, ended with $code after the shutdown log"
 }
 
+# The installed manual page, as man shows it: it names the window's keys,
+# its resizing and the controller, and every file of its SEE ALSO is
+# installed beside it
+# (the page names them below the prefix the build was configured for).
+check_manual_page() {  # installed prefix, configured prefix, what
+  local prefix=$1 manual_prefix=$2 what=$3 page=$1/share/man/man6/kestrune.6.gz text phrase missing="" file
+  text=$(MANWIDTH=10000 man -l "$page" 2> /dev/null | tr -s ' \n' '  ')
+  for phrase in F10 F11 resized fullscreen "game controller"; do
+    [[ "$text" == *"$phrase"* ]] || missing+=" \"$phrase\""
+  done
+  [ -z "$missing" ] || fail "$what: the manual page does not name$missing"
+  local named=0
+  for file in $(MANWIDTH=10000 man -l "$page" 2> /dev/null | sed -n "/^SEE ALSO/,\$p" | grep -o "/[^ ,()]*"); do
+    named=$((named + 1))
+    [ -f "$prefix${file#"$manual_prefix"}" ] || fail "$what: the manual page's SEE ALSO names $file, not installed"
+  done
+  [ "$named" -ge 2 ] || fail "$what: the manual page's SEE ALSO names $named installed files, not NEWS and copyright"
+  echo "install_tree: $what: the manual page names the window's keys and the controller, its SEE ALSO is installed"
+}
+
 # The files of an installed tree: bin is where the executable is, share the
 # data root (<prefix>/share).
 check_tree() {
@@ -92,7 +114,12 @@ check_tree() {
     grep -q '^License: OFL-1.1$' "$share/doc/kestrune/copyright"; } ||
     fail "$what: share/doc/kestrune/copyright lacks a licence"
 
+  cmp -s "$root/NEWS" "$share/doc/kestrune/NEWS" || fail "$what: no NEWS in share/doc/kestrune"
+
+  # Clean: not an error, a warning, a hint or a pedantic remark.
   local desktop=$share/applications/$APP_ID.desktop
+  desktop-file-validate "$desktop" > "$tmp/validate" 2>&1
+  [ ! -s "$tmp/validate" ] || fail "$what: desktop-file-validate says: $(cat "$tmp/validate")"
   if desktop-file-validate "$desktop"; then
     grep -qx 'Exec=kestrune' "$desktop" || fail "$what: the desktop entry does not start kestrune"
     grep -qx 'Icon=kestrune' "$desktop" || fail "$what: the desktop entry's icon is not kestrune"
@@ -110,8 +137,18 @@ check_tree() {
       fail "$what: no ${size}x${size} PNG at $icon"
   done
   local metainfo=$share/metainfo/$APP_ID.metainfo.xml
-  appstreamcli validate --no-net "$metainfo" > "$tmp/validate" 2>&1 ||
-    fail "$what: appstreamcli validate: $(cat "$tmp/validate")"
+  # Clean: success, and no line but the success line (whose tick is a
+  # question mark where the locale has no UTF-8, as on a fresh root).
+  if ! appstreamcli validate --pedantic --no-net "$metainfo" > "$tmp/validate" 2>&1 ||
+     grep -qv 'Validation was successful\.$' "$tmp/validate"; then
+    fail "$what: appstreamcli validate --pedantic: $(cat "$tmp/validate")"
+  fi
+  local tag
+  for tag in '<control>gamepad</control>' 'type="development"' '<lang>zh_CN</lang>' \
+             '<url type="bugtracker">' '<url type="vcs-browser">' '<name xml:lang="zh_CN">' \
+             '<summary xml:lang="zh_CN">'; do
+    grep -qF "$tag" "$metainfo" || fail "$what: the metainfo lacks $tag"
+  done
   grep -q "<launchable type=\"desktop-id\">$APP_ID.desktop</launchable>" "$metainfo" ||
     fail "$what: the metainfo does not launch the desktop entry"
   [ "$(grep -c '<image>https://' "$metainfo")" -eq "$(find "$root/docs/screenshots" -mindepth 1 -maxdepth 1 | wc -l)" ] ||
@@ -123,6 +160,7 @@ check_tree() {
 prefix=$tmp/prefix
 cmake --install "$build" --prefix "$prefix" > "$tmp/install.log" || { cat "$tmp/install.log" >&2; exit 1; }
 check_tree "$prefix/bin/kestrune" "$prefix/share" "cmake --install"
+check_manual_page "$prefix" "$(sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p' "$build/CMakeCache.txt")" "cmake --install"
 start_from_root "$prefix/bin/kestrune" "cmake --install"
 # The uninstall target removes every installed file and the folders they
 # leave empty; a folder that holds another program's file stays.
@@ -158,6 +196,7 @@ dpkg-deb -x "$deb" "$unpacked"
 label="${version#*~} ${version%%~*}"
 grep -qaF "$label" "$unpacked/usr/games/kestrune" || fail "package: the game does not show \"$label\""
 check_tree "$unpacked/usr/games/kestrune" "$unpacked/usr/share" "package"
+check_manual_page "$unpacked/usr" /usr "package"
 appstreamcli validate-tree --no-net "$unpacked" > "$tmp/validate" 2>&1 ||
   fail "package: appstreamcli validate-tree: $(cat "$tmp/validate")"
 start_from_root "$unpacked/usr/games/kestrune" "package"

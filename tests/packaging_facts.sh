@@ -71,6 +71,16 @@ check "$([[ "$header" == *"\"$date\""* ]]; echo $?)" "the manual page's header c
 tail -n 1 "$work/man.txt" | grep -qF "$date"
 check $? "man shows the release date at the foot of the page"
 
+# The README explains the version's three spellings, each as the build makes it.
+package_version=$(cat "$build/package-version.txt")
+file_version=$(cat "$build/file-version.txt")
+for spelling in "$package_version" "$file_version" "${package_version#*~} ${package_version%%~*}"; do
+  grep -qF "$spelling" "$work/readme.flat"
+  check $? "the README spells the version \"$spelling\""
+done
+grep -qF "three spellings" "$work/readme.flat"
+check $? "the README says why the version has three spellings"
+
 # The metainfo counts the items the inventory holds, the soup among them.
 count=$(sed -n 's/^const Item ITEMS\[\([0-9]*\)\].*/\1/p' "$top/src/battle/items.cpp")
 words=(zero one two three four five six seven eight nine ten)
@@ -83,8 +93,15 @@ check $? "the metainfo names the soup among them"
 
 # A packager's maintainer line is the package's, not upstream's contact.
 cmake -S "$top" -B "$work/packager" -DKESTRUNE_MAINTAINER="A Packager <packager@example.org>" \
+  -DKESTRUNE_WEBSITE=https://game.example.org -DKESTRUNE_SOURCE_URL=https://code.example.org/kestrune \
   > /dev/null 2>&1
-check $? "configured with another maintainer"
+check $? "configured with another maintainer and other addresses"
+# The bug tracker follows the website unless set; the sources' address as set.
+packager_metainfo=$work/packager/packaging/org.kestrune.kestrune.metainfo.xml
+grep -qF '<url type="bugtracker">https://game.example.org/issues</url>' "$packager_metainfo" &&
+  grep -qF '<url type="vcs-browser">https://code.example.org/kestrune</url>' "$packager_metainfo"
+check $? "the metainfo's bug tracker and sources follow the configured addresses" \
+  "$(grep -F '<url' "$packager_metainfo")"
 grep -qx 'Upstream-Contact: The Kestrune developers <kestrune@kestrune.example>' \
   "$work/packager/packaging/copyright"
 check $? "the copyright file's upstream contact stays the makers'" \

@@ -12,7 +12,21 @@
 //   bench_minimal pixel    the same, and sends one pixel to the window every frame
 //                          (SDL's update of a window rectangle): the least a frame
 //                          that changes anything costs
+//
+// Built for the browser (tools/web/benchmark.sh) it runs on the browser's
+// animation frames instead, the page's canvas as its window:
+//   bench_minimal          clears and presents every animation frame
+//   bench_minimal still    presents nothing on each animation frame: the
+//                          animation frames' own cost (the rAF floor)
+//   bench_minimal timer    presents nothing, called by a timer 60 times a second
+//   bench_minimal pixel    puts one pixel into the canvas every animation frame,
+//                          as the game puts its parts (putOnCanvas)
+//   bench_minimal music    no loop at all: the window and the music only (the limit)
 #include <cstring>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include "game.h"
 
@@ -20,15 +34,20 @@ const char* const MINIMAL_TITLE = "Kestrune minimal";
 constexpr int MINIMAL_W = 800;
 constexpr int MINIMAL_H = 600;
 constexpr int MUSIC_VOLUME = 60;  // of 128, as the battle music plays
+constexpr int MINIMAL_TIMER_FPS = 60;  // the browser's timer floor
 
-enum class Frames { WHOLE, STILL, PIXEL };
+enum class Frames { WHOLE, STILL, PIXEL, TIMER, MUSIC };
 
 // The frame after the first: cleared and presented whole, nothing, or one pixel.
 static void drawFrame(SDL_Window* shown, SDL_Renderer* software, Frames frames) {
   if (frames == Frames::STILL) return;
   if (frames == Frames::PIXEL) {
     const SDL_Rect pixel{0, MINIMAL_H - 1, 1, 1};
+#ifdef __EMSCRIPTEN__
+    putOnCanvas(SDL_GetWindowSurface(shown), {pixel});  // the game's put of a part
+#else
     SDL_UpdateWindowSurfaceRects(shown, &pixel, 1);
+#endif
     return;
   }
   SDL_SetRenderDrawColor(software, 0, 0, 0, 255);
@@ -36,10 +55,34 @@ static void drawFrame(SDL_Window* shown, SDL_Renderer* software, Frames frames) 
   SDL_RenderPresent(software);
 }
 
+#ifdef __EMSCRIPTEN__
+static SDL_Window* webWindow = nullptr;
+static SDL_Renderer* webRenderer = nullptr;
+static Frames webFrames = Frames::WHOLE;
+
+static void webFrame() {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+  }
+  drawFrame(webWindow, webRenderer, webFrames);
+}
+
+// The browser calls the frames; main returns and the page keeps running.
+static void runInBrowser(SDL_Window* shown, SDL_Renderer* software, Frames frames) {
+  webWindow = shown;
+  webRenderer = software;
+  webFrames = frames == Frames::TIMER ? Frames::STILL : frames;
+  if (frames == Frames::MUSIC) return;
+  emscripten_set_main_loop(webFrame, frames == Frames::TIMER ? MINIMAL_TIMER_FPS : 0, false);
+}
+#endif
+
 int main(int argc, char* argv[]) {
   Frames frames = Frames::WHOLE;
   if (argc == 2 && std::strcmp(argv[1], "still") == 0) frames = Frames::STILL;
   if (argc == 2 && std::strcmp(argv[1], "pixel") == 0) frames = Frames::PIXEL;
+  if (argc == 2 && std::strcmp(argv[1], "timer") == 0) frames = Frames::TIMER;
+  if (argc == 2 && std::strcmp(argv[1], "music") == 0) frames = Frames::MUSIC;
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) return 1;
   if (Mix_Init(MIX_INIT_OGG) == 0) return 1;
   Mix_OpenAudio(22050, AUDIO_S16LSB, 2, 2048);
@@ -59,6 +102,9 @@ int main(int argc, char* argv[]) {
   SDL_RenderClear(software);
   SDL_RenderPresent(software);  // the first frame, whole in every mode
 
+#ifdef __EMSCRIPTEN__
+  runInBrowser(shown, software, frames);
+#else
   uint64_t frequency = SDL_GetPerformanceFrequency();
   uint64_t start = SDL_GetPerformanceCounter();
   bool quit = false;
@@ -78,5 +124,6 @@ int main(int argc, char* argv[]) {
   Mix_CloseAudio();
   Mix_Quit();
   SDL_Quit();
+#endif
   return 0;
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing for a task: play, test,
-# bench, package, windows, web (the web build) or webtest (its browser test).
+# bench, package, windows, web (the web build), webtest (its browser test),
+# fresh (the fresh-root check) or reproducible (the reproducibility check).
 # Each list is complete on a minimal Debian 12 (debootstrap's minbase with
 # git, sudo and ca-certificates): tools/fresh-root.sh tries play, test and
 # package there.
@@ -30,16 +31,23 @@ package=("${build[@]}" dpkg-dev file)
 # The Windows cross-build (tools/windows): mingw-w64's posix compilers, the
 # source packages' tools, Wine, and for its smoke run unzip, the X tools, a C
 # compiler with Xlib for the window-closing helper and wrestool (icoutils),
-# which reads the exe's icon and version resource.
+# which reads the exe's icon, version resource and manifest; the installer
+# is made by makensis (nsis, with its 64-bit Unicode stubs), and its test
+# shows its Chinese pages in a locale made by localedef (locales).
 windows=(cmake ninja-build dpkg-dev zip unzip g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
          mingw-w64-x86-64-dev binutils-mingw-w64-x86-64 wine wine64 xvfb x11-utils xdotool
-         imagemagick gcc libx11-dev icoutils)
+         imagemagick gcc libx11-dev icoutils nsis locales)
 # The web build (tools/web): Debian's emscripten, the source packages' tools;
 # zlib is built by its own configure script and make. The browser test
 # drives Debian's chromium; npm fetches its driver (a node of another
 # origin that brings its own npm is taken as it is, see below).
 web=(emscripten cmake ninja-build make dpkg-dev zip)
 webtest=("${web[@]}" chromium python3 npm)
+# The reproducibility check (tools/reproducible.sh): every artifact's build,
+# the clock moved on (faketime), a locale made for the second build
+# (localedef, of locales in the Windows list), and the archives' listings
+# (unzip's zipinfo).
+reproducible=("${package[@]}" "${windows[@]}" "${web[@]}" faketime unzip)
 # The fresh-root check (tools/fresh-root.sh): the minimal root, git for the
 # clone it hands the root, an X server outside the root and its tools.
 fresh=(mmdebstrap git xvfb x11-utils xdotool)
@@ -53,7 +61,8 @@ case "${1:-}" in
   web) wanted=("${web[@]}") ;;
   webtest) wanted=("${webtest[@]}") ;;
   fresh) wanted=("${fresh[@]}") ;;
-  *) echo "usage: $0 play|test|bench|package|windows|web|webtest|fresh" >&2; exit 2 ;;
+  reproducible) wanted=("${reproducible[@]}") ;;
+  *) echo "usage: $0 play|test|bench|package|windows|web|webtest|fresh|reproducible" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -99,9 +99,16 @@ bool takeFrameEvent() {
 }
 
 // Any event of the window (shown, exposed, moved, resized, restored, moved
-// to another display...) may mean its pixels were lost or are stale.
+// to another display...) may mean its pixels were lost or are stale. The
+// browser's canvas keeps its pixels through focus, visibility and resizes of
+// the page: what can lose them is looked for at each frame instead
+// (canvasHoldsLastFrame).
 void noteWindowEvent(const SDL_Event& e) {
+#ifndef __EMSCRIPTEN__
   if (e.type == SDL_WINDOWEVENT) shownListValid = false;
+#else
+  static_cast<void>(e);
+#endif
 }
 
 // The window events still queued: those before the frame's event were noted

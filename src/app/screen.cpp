@@ -20,6 +20,10 @@
 #include <cstdlib>
 #include <string>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "game.h"
 
 SDL_Window* window = nullptr;
@@ -112,14 +116,20 @@ void openWindowAndRenderer() {
 
 // Only the software renderer on a window's own framebuffer keeps the pixels
 // of the frame before and can send a part of the window: a GPU renderer's
-// back buffer is undefined after a present, and the browser's canvas takes
-// the frame whole.
+// back buffer is undefined after a present. SDL's browser driver always
+// gives the window a framebuffer of its own, whose parts go to the canvas
+// by putOnCanvas.
 void startPresenting() {
   SDL_RendererInfo info{};
   bool software = SDL_GetRendererInfo(renderer, &info) == 0 &&
                   (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+#ifdef __EMSCRIPTEN__
+  bool ownFramebuffer = true;
+#else
   const char* hint = SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
-  rectsSendable = software && hint != nullptr && std::string(hint) == "0";
+  bool ownFramebuffer = hint != nullptr && std::string(hint) == "0";
+#endif
+  rectsSendable = software && ownFramebuffer;
   forgetShownFrame();
 }
 
@@ -338,9 +348,10 @@ std::vector<SDL_Rect> onDrawingArea(const std::vector<SDL_Rect>& rects, SDL_Surf
 
 // The drawn rectangles to the window: the whole frame by the renderer's
 // present, a part put by the game itself on X11 (without waiting for the X
-// server), elsewhere by SDL's update of window rectangles; only what lies on
-// the window. False if the part could not be sent: the next frame is then
-// drawn and sent whole.
+// server) or into the browser's canvas, elsewhere by SDL's update of window
+// rectangles (in the browser that copies the whole framebuffer: it serves
+// where the canvas cannot take a part); only what lies on the window. False
+// if the part could not be sent: the next frame is then drawn and sent whole.
 bool sendPicture(const std::vector<SDL_Rect>& rects, bool whole) {
   if (whole) {
     SDL_RenderPresent(renderer);
@@ -350,6 +361,7 @@ bool sendPicture(const std::vector<SDL_Rect>& rects, bool whole) {
   std::vector<SDL_Rect> parts = onDrawingArea(rects, shownSurface);
   if (parts.empty()) return true;
   if (putOnX11(shownSurface, parts)) return true;
+  if (putOnCanvas(shownSurface, parts)) return true;
   return SDL_UpdateWindowSurfaceRects(window, parts.data(), static_cast<int>(parts.size())) == 0;
 }
 
@@ -363,7 +375,8 @@ void presentFrame() {
   bool whole = !shownListValid || !rectsSendable;
   if (rectsSendable) {
     SDL_Surface* surface = SDL_GetWindowSurface(window);
-    if (surface != shownSurface) whole = true;
+    bool canvasHeld = canvasHoldsLastFrame();
+    if (surface != shownSurface || !canvasHeld) whole = true;
     shownSurface = surface;
   }
   std::vector<SDL_Rect> rects = drawFrameChanges(whole, directTarget(scaled));
@@ -375,3 +388,76 @@ void presentFrame() {
   }
   keepDrawList();
 }
+
+// ---------------------------------------------------------------------------
+// The frame to the browser's canvas
+// ---------------------------------------------------------------------------
+
+// SDL's browser driver sends every update whole: it copies the whole
+// framebuffer into an ImageData of the canvas's size (Module.SDL2.image),
+// each pixel's fourth byte set to 255, and puts it at (0, 0), making the
+// canvas's context and the ImageData anew for another canvas or size. The
+// game puts only its parts into that same ImageData and onto the canvas
+// (putImageData's dirty rectangle), so the canvas holds what SDL's whole
+// copy would have put.
+#ifdef __EMSCRIPTEN__
+
+// 0 where the canvas may not hold the last frame put, and the frame must be
+// put whole: no whole put made yet, or made for another canvas, context or
+// size, a lost context, a canvas not seen before, or a context back from
+// being lost (it starts blank) since the last frame.
+EM_JS(int, canvasHoldsLastPut, (int w, int h), {
+  var canvas = Module['canvas'];
+  var shown = Module['kestruneCanvasShown'];
+  var seen = shown && shown.canvas === canvas;
+  if (!seen) {
+    shown = {canvas: canvas, blank: false};
+    Module['kestruneCanvasShown'] = shown;
+    canvas.addEventListener('contextrestored', function() { shown.blank = true; });
+  }
+  var blank = shown.blank;
+  shown.blank = false;
+  var sdl = Module['SDL2'];
+  var same = sdl && sdl.image && sdl.ctxCanvas === canvas && sdl.imageCtx === sdl.ctx &&
+             sdl.w === w && sdl.h === h && canvas.width === w && canvas.height === h &&
+             !(sdl.ctx.isContextLost && sdl.ctx.isContextLost());
+  return seen && !blank && same ? 1 : 0;
+});
+
+// The rectangles of the framebuffer (32-bit pixels: R, G, B and a spare byte
+// in memory order, as the canvas's) into SDL's ImageData and onto the canvas.
+EM_JS(void, putRectsOnCanvas, (const void* pixels, int pitch, int w, const int* rects, int count), {
+  var sdl = Module['SDL2'];
+  var data = sdl.image.data;
+  var image = sdl.data32Data === data ? sdl.data32 : new Int32Array(data.buffer);
+  for (var r = 0; r < count; r++) {
+    var at = (rects >> 2) + r * 4;
+    var x = HEAP32[at], y = HEAP32[at + 1], rw = HEAP32[at + 2], rh = HEAP32[at + 3];
+    for (var row = y; row < y + rh; row++) {
+      var from = ((pixels + row * pitch) >> 2) + x;
+      var to = row * w + x;
+      for (var i = 0; i < rw; i++) image[to + i] = HEAP32[from + i] | 0xff000000;
+    }
+    sdl.ctx.putImageData(sdl.image, 0, 0, x, y, rw, rh);
+  }
+});
+
+bool canvasHoldsLastFrame() {
+  SDL_Surface* surface = SDL_GetWindowSurface(window);
+  return surface != nullptr && canvasHoldsLastPut(surface->w, surface->h) != 0;
+}
+
+// The rectangles lie on the framebuffer (onDrawingArea).
+bool putOnCanvas(SDL_Surface* surface, const std::vector<SDL_Rect>& rects) {
+  if (surface == nullptr || surface->format->BytesPerPixel != 4) return false;
+  putRectsOnCanvas(surface->pixels, surface->pitch, surface->w,
+                   reinterpret_cast<const int*>(rects.data()), static_cast<int>(rects.size()));
+  return true;
+}
+
+#else
+
+bool canvasHoldsLastFrame() { return true; }
+bool putOnCanvas(SDL_Surface*, const std::vector<SDL_Rect>&) { return false; }
+
+#endif

@@ -23,12 +23,26 @@ constexpr double MOST_SECONDS_PER_CALL = 0.1;
 // still runs its frame instead of none now and two next time.
 constexpr double DUE_EARLY_FRAMES = 0.5;
 
+// Unless something moves, the next call comes by a timer at the next frame's
+// due time instead of the next animation frame: an animation frame costs the
+// browser's compositor a frame of its own even when nothing is drawn, and
+// one that comes before the next frame is due runs none. Something moves
+// when MOVING_CALLS calls in a row sent anything (the enemy's bob, a pixel
+// on two frames in a row now and then, and the FPS line do not): the
+// animation frames then draw in step with the display. Frames further apart than LONG_FRAME_MS (below 40 a
+// second) always come by the timer: between them every animation frame
+// would run none. A hidden page gets no animation frames (where a timer
+// would still run): it always waits for them.
+constexpr double LONG_FRAME_MS = 25.0;
+constexpr int64_t MOVING_CALLS = 3;
+
 // --- The browser's schedule: kept in this file alone, the browser build's
 // only; no other file reads it ----------------------------------------------
 static uint64_t scheduleStart = 0;    // counter reading of the schedule's frame 0
 static int64_t framesScheduled = 0;   // game frames run since scheduleStart
 static uint64_t lastCallCounter = 0;  // counter reading of the last call that ran frames
 static bool framesHeld = false;       // the browser test runs the frames itself
+static int64_t sendingCalls = 0;      // calls in a row, up to the last that ran frames, that sent anything
 
 static int64_t mostFramesPerCall() {
   return std::max<int64_t>(1, static_cast<int64_t>(std::ceil(targetFps * MOST_SECONDS_PER_CALL)));
@@ -69,6 +83,25 @@ static void endGame() {
   std::exit(0);
 }
 
+EM_JS(int, pageHidden, (), { return document.hidden ? 1 : 0; });
+
+// How the next call comes: by a timer at the next frame's due time (whole
+// milliseconds, rounded up: never before it; at once if it is due already,
+// which the browser may hold to a few milliseconds), or by the next
+// animation frame.
+static void chooseNextCall(uint64_t now, int64_t frames, int64_t sentBefore) {
+  if (frames > 0) sendingCalls = framesSent != sentBefore ? sendingCalls + 1 : 0;
+  bool moving = sendingCalls >= MOVING_CALLS;
+  double ms = (dueCounter(framesScheduled) - static_cast<double>(now)) * 1000.0 /
+              static_cast<double>(perfFrequency);
+  bool timer = (!moving || frameBudgetMs() > LONG_FRAME_MS) && pageHidden() == 0;
+  if (timer) {
+    emscripten_set_main_loop_timing(EM_TIMING_SETTIMEOUT, static_cast<int>(std::ceil(std::max(0.0, ms))));
+  } else {
+    emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
+  }
+}
+
 static void webAnimationFrame() {
   uint64_t now = SDL_GetPerformanceCounter();
   if (framesHeld) {
@@ -78,6 +111,7 @@ static void webAnimationFrame() {
   }
   int64_t frames = 0;
   int64_t most = mostFramesPerCall();
+  int64_t sentBefore = framesSent;
   while (!quitRequested && frames < most &&
          static_cast<double>(now) >= dueCounter(framesScheduled)) {
     runGameFrame();
@@ -89,6 +123,7 @@ static void webAnimationFrame() {
     scheduleStart = now;  // frames were dropped: this call was frame 0
     framesScheduled = 1;
   }
+  chooseNextCall(now, frames, sentBefore);
 }
 
 void runWebLoop() {
@@ -107,6 +142,7 @@ extern "C" {
 double webFrameCount();
 void webHoldFrames(int held);
 void webRunFrames(int n);
+void webSendWholeFrames();
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE double webFrameCount() { return static_cast<double>(frameCount); }
@@ -117,3 +153,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void webRunFrames(int n) {
   for (int i = 0; i < n && !quitRequested; i++) runGameFrame();
   if (quitRequested) endGame();
 }
+
+// For the test's reference: every frame from now on drawn and sent whole,
+// as the canvas took every frame before the game put its parts.
+extern "C" EMSCRIPTEN_KEEPALIVE void webSendWholeFrames() { rectsSendable = false; }

@@ -60,6 +60,23 @@ function differences(a, b) {
   return {outside, inside};
 }
 
+// How many pixels differ (colour or alpha) and the rectangle round them.
+function differingArea(a, b) {
+  let n = 0;
+  const box = {x0: W, y0: H, x1: -1, y1: -1};
+  for (let i = 0; i < W * H * 4; i += 4) {
+    if (a[i] === b[i] && a[i + 1] === b[i + 1] && a[i + 2] === b[i + 2] && a[i + 3] === b[i + 3]) continue;
+    const x = (i / 4) % W;
+    const y = Math.floor(i / 4 / W);
+    n++;
+    box.x0 = Math.min(box.x0, x);
+    box.y0 = Math.min(box.y0, y);
+    box.x1 = Math.max(box.x1, x);
+    box.y1 = Math.max(box.y1, y);
+  }
+  return n + ' pixels differ, within x ' + box.x0 + '-' + box.x1 + ', y ' + box.y0 + '-' + box.y1;
+}
+
 // The moments file: name, then numbers (frames), key names and @ (picture).
 function readMoments() {
   return fs.readFileSync(momentsFile, 'utf8').split('\n')
@@ -135,6 +152,130 @@ async function measureFrameWork(browser) {
   });
   console.log('figure: frame work in the browser (menu, text complete): ' + ms.toFixed(3) + ' ms per frame');
   await page.close();
+}
+
+// The canvas takes only the rectangles a frame changed. Two pages run the
+// same scripted battle at the same rate, a frame at a time: one as the game
+// sends its frames, one with every frame drawn and sent whole
+// (webSendWholeFrames, as before the parts). After every frame both
+// canvases must hold the same pixels. Each page counts its puts: whole
+// (putImageData at 0, 0) or a part (with a dirty rectangle). Mid-battle the
+// page's canvas is replaced by a new one, and later its context is
+// restored blank: each must bring one whole put and the same pixels.
+const BATTLES = {
+  // The opening turn steered, the menu typing, MERCY's reply, the item
+  // grid, the soup, the game-over message typing (the canvas replaced and
+  // restored meanwhile) and held.
+  soup: ['1', 'down:ArrowRight', '0.5', 'up:ArrowRight', 'down:ArrowDown', '0.4', 'up:ArrowDown', '2.8',
+         'ArrowLeft', '0.2', 'Enter', '1.2', 'x', '0.2', 'ArrowLeft', '0.2', 'Enter', '0.5', 'ArrowRight', '0.3',
+         'Enter', '1', 'replace', '1', 'restore', '2.5'],
+  // FIGHT, the attack bar until its cursor runs off, the enemy's turn steered.
+  fight: ['3.7', 'Enter', '0.2', 'Enter', '2.4', 'down:ArrowLeft', '0.6', 'up:ArrowLeft', 'down:ArrowUp', '0.6',
+          'up:ArrowUp', '1'],
+};
+
+// In every page before its script: putImageData counted, and a frame run
+// with the canvas's pixels hashed (FNV-1a over the RGBA words).
+function countPuts() {
+  window.puts = {whole: 0, part: 0, partPixels: 0};
+  const put = CanvasRenderingContext2D.prototype.putImageData;
+  CanvasRenderingContext2D.prototype.putImageData = function (image, x, y, ...dirty) {
+    if (dirty.length === 4) {
+      window.puts.part++;
+      window.puts.partPixels += dirty[2] * dirty[3];
+    } else {
+      window.puts.whole++;
+    }
+    return put.call(this, image, x, y, ...dirty);
+  };
+  window.frameAndHash = () => {
+    Module._webRunFrames(1);
+    const canvas = Module.canvas;
+    const words = new Uint32Array(canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data.buffer);
+    let hash = 2166136261;
+    for (let i = 0; i < words.length; i++) hash = Math.imul(hash ^ words[i], 16777619);
+    return hash >>> 0;
+  };
+}
+
+// The page's canvas given up for a new one of the same size, in its place.
+function replaceCanvas() {
+  const old = Module.canvas;
+  const fresh = document.createElement('canvas');
+  fresh.width = old.width;
+  fresh.height = old.height;
+  fresh.id = old.id;
+  old.replaceWith(fresh);
+  Module.canvas = fresh;
+}
+
+// The canvas's context lost and back, as the browser gives it: blank.
+function restoreContext() {
+  const canvas = Module.canvas;
+  canvas.getContext('2d').clearRect(0, 0, canvas.width, canvas.height);
+  canvas.dispatchEvent(new Event('contextrestored'));
+}
+
+// Each page in a browser of its own: one browser's second page would take
+// the focus from its first, which the game notes as a window event (a whole
+// frame) and SDL as the keyboard's focus lost.
+async function checkFramesSent(browsers, battle, rate) {
+  const what = battle + ' battle at ' + rate + ' frames per second';
+  const pages = [];
+  for (const whole of [false, true]) {
+    const opened = await openPage(browsers[whole ? 1 : 0], siteUrl + '?fps=' + rate, {beforeLoad: countPuts});
+    await startHeld(opened.page);
+    if (whole) await opened.page.evaluate(() => Module._webSendWholeFrames());
+    pages.push(opened);
+  }
+  const [parts, wholes] = pages.map((opened) => opened.page);
+  let frames = 0;
+  let differing = null;
+  const puts = () => parts.evaluate(() => Object.assign({}, window.puts));
+  const wholePutsAt = [];
+  for (const step of BATTLES[battle]) {
+    if (differing) break;
+    if (step === 'replace' || step === 'restore') {
+      const before = (await puts()).whole;
+      await parts.evaluate(step === 'replace' ? replaceCanvas : restoreContext);
+      wholePutsAt.push({step, before});
+    } else if (/^(down|up):/.test(step)) {
+      const [how, key] = step.split(':');
+      for (const page of [parts, wholes]) await page.keyboard[how](key);
+    } else if (!/^[0-9.]+$/.test(step)) {
+      for (const page of [parts, wholes]) await page.keyboard.press(step);
+    } else {
+      for (let n = Math.max(1, Math.round(Number(step) * rate)); n > 0 && !differing; n--) {
+        const [a, b] = await Promise.all([parts, wholes].map((page) => page.evaluate(() => frameAndHash())));
+        frames++;
+        if (a !== b) differing = frames;
+      }
+    }
+    const last = wholePutsAt[wholePutsAt.length - 1];
+    if (last && last.after === undefined && /^[0-9.]+$/.test(step)) last.after = (await puts()).whole;
+  }
+  let detail = frames + ' frames';
+  if (differing) {
+    detail = 'frame ' + differing + ': ' + differingArea(await canvasPixels(parts), await canvasPixels(wholes));
+  }
+  check(!differing, 'the ' + what + ': after every frame the canvas equals the whole-frame page\'s', detail);
+  const sent = await puts();
+  const wholeSent = await wholes.evaluate(() => window.puts);
+  const expectedWhole = 1 + wholePutsAt.length;
+  check(sent.whole === expectedWhole && sent.part > 0 && wholeSent.part === 0 &&
+        sent.partPixels < wholeSent.whole * W * H * 0.1,
+        'the ' + what + ': whole puts only for the first frame and a new or blank canvas, parts otherwise',
+        sent.whole + ' whole puts (' + expectedWhole + ' expected), ' + sent.part + ' parts of ' +
+        sent.partPixels + ' pixels in all; the whole-frame page: ' + wholeSent.whole + ' whole puts');
+  for (const {step, before, after} of wholePutsAt) {
+    check(after === before + 1, 'the ' + what + ': the frame after the canvas\'s ' +
+          (step === 'replace' ? 'replacement' : 'blank restored context') + ' is put whole',
+          before + ' -> ' + after + ' whole puts');
+  }
+  for (const {page, seen} of pages) {
+    check(seen.errors.length === 0, 'no console error (' + what + ')', seen.errors.join(' | '));
+    await page.close();
+  }
 }
 
 // The whole soup battle in real time from a real click: the battle music
@@ -235,14 +376,46 @@ async function checkRate(browser, query, target, animationHz) {
   check(Math.abs(fps - target) <= target * RATE_TOLERANCE,
         'game frames per second ' + what + ' within 2 % of ' + target,
         fps.toFixed(2) + (hz ? ', animation frames ' + hz.toFixed(1) + ' Hz' : ''));
+  // The game asks for animation frames only while something moves (and
+  // never below 40 frames a second): the forced ones came no faster than
+  // forced.
   if (animationHz) {
-    check(Math.abs(hz - animationHz) <= animationHz * 0.05, 'the forced animation rate took effect',
+    check(hz <= animationHz * 1.05, 'the forced animation rate held the animation frames asked for',
           hz.toFixed(1) + ' Hz');
   }
   check(seen.errors.length === 0, 'no console error (' + what + ')', seen.errors.join(' | '));
   console.log('figure: script time per game frame (' + what + '): ' +
               ((s1 - s0) * 1000 / (f1 - f0)).toFixed(2) + ' ms, ' +
               ((s1 - s0) / ((t1 - t0) / 1000) * 100).toFixed(1) + ' % of the time');
+  await page.close();
+}
+
+// A screen where little moves (the menu with its text complete: only the
+// enemy's bob and the FPS line change, on one frame in seven at 60) runs its
+// frames at the target rate but asks the browser for few animation frames:
+// the frames that send nothing are called by a timer.
+async function checkSleeps(browser, rate) {
+  const counting = () => {
+    window.animationRequests = 0;
+    const request = window.requestAnimationFrame;
+    window.requestAnimationFrame = (callback) => {
+      window.animationRequests++;
+      return request.call(window, callback);
+    };
+  };
+  const {page, seen} = await openPage(browser, siteUrl + '?fps=' + rate, {beforeLoad: counting});
+  await page.click('#cover');
+  await sleep(4500);  // the opening turn and the menu's typing
+  const sample = () => page.evaluate(() => [Module._webFrameCount(), window.animationRequests, performance.now()]);
+  const [f0, a0, t0] = await sample();
+  await sleep(RATE_SECONDS * 1000);
+  const [f1, a1, t1] = await sample();
+  const fps = (f1 - f0) / ((t1 - t0) / 1000);
+  const perFrame = (a1 - a0) / (f1 - f0);
+  check(Math.abs(fps - rate) <= rate * RATE_TOLERANCE && perFrame < 0.4,
+        'the menu at ' + rate + ' frames per second holds the rate on few animation frames',
+        fps.toFixed(2) + ' frames a second, ' + perFrame.toFixed(2) + ' animation frames asked for per game frame');
+  check(seen.errors.length === 0, 'no console error (the menu at ' + rate + ')', seen.errors.join(' | '));
   await page.close();
 }
 
@@ -281,11 +454,20 @@ async function checkSilent(browser, what, beforeLoad) {
     console.log('browser: ' + await browser.version());
     await checkMoments(browser);
     await measureFrameWork(browser);
+    const second = await launch();
+    try {
+      for (const rate of [60, 30, 144, 6]) {
+        for (const battle of Object.keys(BATTLES)) await checkFramesSent([browser, second.browser], battle, rate);
+      }
+    } finally {
+      await closeBrowser(second);
+    }
     await checkSoupBattle(browser);
     await checkRate(browser, '', 60, null);
     for (const rate of [30, 59.94, 75, 144, 6]) await checkRate(browser, '?fps=' + rate, rate, null);
     await checkRate(browser, '', 60, 144);
     await checkRate(browser, '?fps=30', 30, 144);
+    for (const rate of [60, 144, 6]) await checkSleeps(browser, rate);
     await checkFailure(browser, serverUrl + 'no-picture/', 'a missing picture shows the failing step and file on the page',
                        ['could not load the picture resources/Sprites/Germany/GermanyR1.png', 'exit code -114514'],
                        null, "Couldn't open resources/Sprites/Germany/GermanyR1.png");

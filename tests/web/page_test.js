@@ -109,27 +109,25 @@ async function checkWindow(browser, viewport, exact) {
   await page.close();
 }
 
-// Waits up to 5 s for the canvas to be shown `width` pixels wide; the check
-// after it reads the size itself.
-const canvasWidth = (page, width) =>
-  page.waitForFunction((w) => document.querySelector('#canvas').getBoundingClientRect().width === w,
-                       {timeout: 5000}, width).catch(() => {});
-
 // Fullscreen, the page is the whole screen: the largest whole multiple that
 // fits (2x in 1920 x 1400), sharp; back in the tab, 1x.
 async function checkFullscreen(browser) {
   const viewport = {width: 1920, height: 1400};
   const {page} = await openPage(browser, siteUrl, {viewport});
   await page.evaluate(() => document.documentElement.requestFullscreen());
+  // The page refits on the fullscreen change and on the resize that follows
+  // it, in either order: the size is read once it is what it should be (or
+  // after the wait, to be reported).
+  const canvasWidthIs = (width) => page.waitForFunction(
+      (w) => document.querySelector('#canvas').getBoundingClientRect().width === w, {timeout: 5000}, width)
+      .catch(() => {});
   await page.waitForFunction(() => document.fullscreenElement !== null, {timeout: 5000}).catch(() => {});
-  // The page fits the canvas on its fullscreenchange event, which comes
-  // after fullscreenElement is set (on a busy machine, after the box was read).
-  await canvasWidth(page, 2 * W);
+  await canvasWidthIs(2 * W);
   const full = await box(page, '#canvas');
   const rendering = await page.$eval('#canvas', (e) => getComputedStyle(e).imageRendering);
   await page.evaluate(() => document.exitFullscreen());
   await page.waitForFunction(() => document.fullscreenElement === null, {timeout: 5000}).catch(() => {});
-  await canvasWidth(page, W);
+  await canvasWidthIs(W);
   const tab = await box(page, '#canvas');
   check(full.w === 2 * W && full.h === 2 * H && rendering === 'pixelated' && inside(full, viewport.width, viewport.height) &&
         tab.w === W && tab.h === H,
@@ -464,18 +462,22 @@ async function checkOffline(browser) {
 }
 
 // ---- The frame schedule after a pause ----------------------------------------
-// Every animation frame: the time it began, and the game's frame count
-// before and after it (0 until the game's runtime is up).
+// Every animation frame and every timer's call (the game's loop comes by
+// either; the others run no frames): the time it began, and the game's frame
+// count before and after it (0 until the game's runtime is up).
 const recordAnimationFrames = () => {
   window.animationFrames = [];
   const count = () => (window.Module && Module.calledRun ? Module._webFrameCount() : 0);
-  const request = window.requestAnimationFrame.bind(window);
-  window.requestAnimationFrame = (callback) => request((time) => {
+  const recorded = (callback) => (...args) => {
     const now = performance.now();
     const before = count();
-    callback(time);
+    callback(...args);
     window.animationFrames.push([now, before, count()]);
-  });
+  };
+  const request = window.requestAnimationFrame.bind(window);
+  window.requestAnimationFrame = (callback) => request(recorded(callback));
+  const timer = window.setTimeout.bind(window);
+  window.setTimeout = (callback, ...rest) => timer(typeof callback === 'function' ? recorded(callback) : callback, ...rest);
 };
 
 // After `how` (a hidden tab, or a page busy for two seconds), the first

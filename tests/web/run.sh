@@ -16,12 +16,9 @@ bash tools/install-deps.sh webtest
 bash tools/install-deps.sh test
 [ -f "$site/kestrune.wasm" ] || { echo "no web build in $site: run tools/web/build.sh" >&2; exit 1; }
 
-# puppeteer-core as the lockfile pins it (it downloads no browser); again
-# only when the lockfile changed.
-if ! cmp -s "$here/package-lock.json" "$here/node_modules/.kestrune-lock"; then
-  (cd "$here" && npm ci --no-audit --no-fund --loglevel=error)
-  cp "$here/package-lock.json" "$here/node_modules/.kestrune-lock"
-fi
+# shellcheck source=tests/web/serve-lib.sh
+. "$here/serve-lib.sh"
+install_puppeteer "$here"
 
 cmake -S . -B "$linux" -DKESTRUNE_TESTS=ON > /dev/null
 cmake --build "$linux" -j "${JOBS:-$(nproc)}" --target kestrune web_reference_frames > /dev/null
@@ -90,15 +87,7 @@ linked_without no-script kestrune.js
 linked_without wrong-type ""
 cp "$here/frame.html" "$work/www/"
 
-# A local server on a free port of 127.0.0.1 (it says which once it listens).
-python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$work/www" > "$work/server.log" 2>&1 &
-server=$!
-for _ in $(seq 50); do
-  port=$(sed -n 's/.* port \([0-9]*\).*/\1/p' "$work/server.log" | head -n 1)
-  [ -n "$port" ] && break
-  sleep 0.1
-done
-[ -n "$port" ] || { cat "$work/server.log"; exit 1; }
+serve_folder "$work/www" "$work/server.log"
 
 status=0
 echo "== Browser test"

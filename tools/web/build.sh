@@ -73,11 +73,19 @@ rm -rf "$out"/kestrune-*-web "$out"/*.zip  # an older version's too
 mkdir -p "$site"
 cp "$here/index.html" "$here/manifest.webmanifest" "$top"/packaging/icons/web/*.png \
   "$out/cmake/kestrune.js" "$out/cmake/kestrune.wasm" "$out/cmake/kestrune.data" "$site/"
+# emscripten's packager names the data package with a random UUID (for a
+# cache the page does not use): one made from the data's own sum gives the
+# same kestrune.js from every build.
+uuid=$(sha256sum < "$site/kestrune.data" | sed -E 's/^(.{8})(.{4})(.{4})(.{4})(.{12}).*/\1-\2-\3-\4-\5/')
+sed -i -E "s/\"package_uuid\":\"[0-9a-f-]{36}\"/\"package_uuid\":\"$uuid\"/" "$site/kestrune.js"
+grep -qF "\"package_uuid\":\"$uuid\"" "$site/kestrune.js" || { echo "no data package UUID in kestrune.js" >&2; exit 1; }
 cp -r "$libs/licenses" "$site/licenses"
 cp "$top/LICENSE" "$site/licenses/kestrune-LICENSE.txt"
 bash "$here/offline.sh" "$site"
-# index.html at the zip's root, as game-hosting sites expect.
-(cd "$site" && zip -qr "$out/kestrune-$version-web.zip" .)
+# index.html at the zip's root, as game-hosting sites expect; the same bytes
+# from every build (tools/zip-folder.sh).
+SOURCE_DATE_EPOCH=$(cat "$out/cmake/source-date-epoch.txt") \
+  bash "$top/tools/zip-folder.sh" "$site" . "$out/kestrune-$version-web.zip"
 # The folder to serve: the page's files at the top of build-web/.
 for file in "$site"/*; do
   rm -rf "${out:?}/${file##*/}"

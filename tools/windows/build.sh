@@ -4,6 +4,7 @@
 # (cached outside the clone), builds the game against them and makes
 #   build-windows/kestrune-VERSION-win64.zip         kestrune.exe and its DLLs
 #   build-windows/kestrune-VERSION-win64-static.zip  one static kestrune.exe
+#   build-windows/kestrune-VERSION-win64-setup.exe   the installer of the first
 # With --tests it also builds the unit tests (static form, in
 # build-windows/static) for tools/windows/unit-tests.sh.
 set -euo pipefail
@@ -99,9 +100,15 @@ stage "Game, static form (tests: $with_tests)"
 configure static -DKESTRUNE_TESTS=$with_tests -DCMAKE_EXE_LINKER_FLAGS=-static
 cmake --build "$out/static" -j "$jobs"
 
+# Every file made carries the release's time, and strip writes it into the
+# PE headers: two builds give the same bytes.
+SOURCE_DATE_EPOCH=$(cat "$out/static/source-date-epoch.txt")
+export SOURCE_DATE_EPOCH
 stage "Zips"
 version=$(cat "$out/static/file-version.txt")  # 1.8-indev: no tilde in file names
-rm -f "$out"/*.zip  # the smoke run takes every zip here: none of an older version
+rm -f "$out"/*.zip "$out"/*-setup.exe  # the tests take every zip here: none of an older version
 bash "$here/package.sh" "$out/shared/kestrune.exe" "$libs/shared" "$out/kestrune-$version-win64.zip"
 bash "$here/package.sh" "$out/static/kestrune.exe" "$libs/static" "$out/kestrune-$version-win64-static.zip"
+stage "Installer"
+bash "$here/installer.sh" "$out/kestrune-$version-win64.zip" "$out/kestrune-$version-win64-setup.exe"
 stage "Done"

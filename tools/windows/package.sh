@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Zips one Windows build: kestrune.exe, the DLLs it imports (followed from
 # DLL to DLL, taken from the library prefix or the compiler's runtime; the
-# system's own DLLs are not shipped), resources/, the licence texts and the
-# player's README.txt, in one top folder named after the zip.
+# system's own DLLs are not shipped), resources/, the licence texts, the
+# player's README.txt and NEWS.txt, in one top folder named after the zip.
 # usage: package.sh KESTRUNE_EXE LIBRARY_PREFIX ZIP
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
@@ -48,6 +48,7 @@ version=${name#kestrune-}
 version=${version%%-win64*}
 sed -e "s/@VERSION@/$version/" -e "s/@FOLDER@/$name/" -e 's/$/\r/' \
   "$top/packaging/windows/README.txt" > "$folder/README.txt"
+sed -e 's/$/\r/' "$top/NEWS" > "$folder/NEWS.txt"
 cp -r "$prefix/licenses/." "$folder/licenses/"
 cp "$top/resources/Sprites/UI/Fonts/OFL.txt" "$folder/licenses/font-OFL.txt"
 # The compiler's runtime (libstdc++, libgcc, winpthreads and the start-up
@@ -57,7 +58,6 @@ for package in gcc-mingw-w64-base mingw-w64-x86-64-dev; do
   cp "/usr/share/doc/$package/copyright" "$folder/licenses/$package/debian-copyright.txt"
 done
 
-rm -f "$zip"
-(cd "$work" && zip -qr -9 "$zip" "$name")
+bash "$top/tools/zip-folder.sh" "$work" "$name" "$zip"
 dlls="${!shipped[*]}"
 echo "$(basename "$zip"): $(du -k "$zip" | cut -f1) KB; DLLs shipped: ${dlls:-none}"

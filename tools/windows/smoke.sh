@@ -142,6 +142,17 @@ check_exe_resources() {  # name, exe
     "$name: the version resource's version ($version)" "$(value FileVersion), $(value ProductVersion)"
   check "$([[ "$(value FileDescription)" == "Kestrune: "* ]]; echo $?)" \
     "$name: the version resource's description" "$(value FileDescription)"
+  # The application manifest, resource 1 of type 24: per-monitor DPI
+  # awareness (version 2, else 1), run as whoever starts it, Windows 7 to 11.
+  local manifest missing=""
+  manifest=$(wrestool -x --raw --type=24 --name=1 "$exe" 2> /dev/null)
+  for phrase in '<dpiAwareness xmlns="http://schemas.microsoft.com/SMI/2016/WindowsSettings">PerMonitorV2, PerMonitor</dpiAwareness>' \
+                '>true/pm</dpiAware>' 'level="asInvoker"' '{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}' \
+                '{35138b9a-5d96-4fbd-8e2d-a2440225f93a}'; do
+    grep -qF "$phrase" <<< "$manifest" || missing+=" $phrase"
+  done
+  check "$([ -z "$missing" ]; echo $?)" "$name: the manifest asks for per-monitor DPI, asInvoker, Windows 7 to 11" \
+    "missing$missing"
 }
 # The player's README.txt: Windows' line ends, the keys with the
 # controller's, the console, quitting, silent play, and licences that are
@@ -153,11 +164,14 @@ check_readme() {  # name, unpacked folder
   check "$([ "$lines" -gt 0 ] && [ "$lines" = "$crlf" ]; echo $?)" \
     "$name: README.txt, every line ending in CR LF" "$crlf of $lines lines"
   for phrase in "arrow keys" Enter "X or Escape" "A or Start" "Back" "console window" \
-                "close button" "playing without sound" "LICENSE.txt" "font-OFL.txt" "${name}"; do
+                "close button" "playing without sound" "LICENSE.txt" "font-OFL.txt" "${name}" \
+                F10 F11 resized fullscreen "game controller" "message box" NEWS.txt; do
     grep -qF "$phrase" "$readme" 2> /dev/null || missing+=" \"$phrase\""
   done
   [ -f "$2/LICENSE.txt" ] && [ -f "$2/licenses/font-OFL.txt" ] || missing+=" (the licence files)"
-  check "$([ -z "$missing" ]; echo $?)" "$name: README.txt names the keys, the console, quitting, silent play and the licences" \
+  [ "$(tr -d '\r' < "$2/NEWS.txt" 2> /dev/null)" = "$(cat "$top/NEWS")" ] || missing+=" (NEWS.txt as NEWS)"
+  check "$([ -z "$missing" ]; echo $?)" \
+    "$name: README.txt names the keys, F10, F11, resizing, the controller, the console, the message box, quitting, silent play, the licences and NEWS.txt" \
     "missing$missing"
 }
 
@@ -197,6 +211,42 @@ for zip in "${zips[@]}"; do
   check $? "$name: the audio device opened"
   rm -rf "$work/unpacked"
 done
+# A failed start-up (a missing sound) as a player who double-clicks the exe
+# sees it: Explorer gives a console program a console of its own, which
+# closes with it, so the game also shows SDL's text and the step and file in
+# a message box (tools/windows/double_click.c starts it so, reads the box
+# and presses OK), then exits with the same code. Started from a console, or
+# with its output redirected, it shows none and exits at once with the same
+# lines.
+echo "== a failed start-up, double-clicked and from a console"
+zip=${zips[0]}
+name=$(basename "$zip" .zip)
+unzip -q "$zip" -d "$work/unpacked"
+rm "$work/unpacked/$name/resources/Sounds/menuconfirm.wav"
+sdl_text="Couldn't open resources/Sounds/menuconfirm.wav"
+file_line="kestrune: could not load the sound resources/Sounds/menuconfirm.wav"
+x86_64-w64-mingw32-gcc-posix -O2 -municode -o "$work/double_click.exe" "$top/tools/windows/double_click.c" ||
+  exit 1
+(cd "$work/unpacked/$name" && timeout 60 wine kestrune.exe > "$work/failed.out" 2> "$work/failed.err")
+redirected=$?
+[ "$(tr -d '\r' < "$work/failed.out")" = "$sdl_text" ] && [ "$(tr -d '\r' < "$work/failed.err" | tail -n 1)" = "$file_line" ]
+check $? "$name: redirected, a failed start-up prints SDL's text and the file's line (exit $redirected)" \
+  "$(cat "$work/failed.out" "$work/failed.err")"
+double_click() { (cd "$work/unpacked/$name" && timeout 60 wine "$work/double_click.exe" "$@" 30 kestrune.exe | tr -d '\r'); }
+seen=$(double_click)
+code=$(sed -n 's/^exit: //p' <<< "$seen")
+[ "$(grep '^box: ' <<< "$seen")" = "box: $sdl_text||$file_line" ] && [ -n "$code" ] &&
+  [ $((code & 255)) = "$redirected" ]
+check $? "$name: double-clicked, the failed start-up shows SDL's text, the step and the file in a box, then exits $code" \
+  "$seen"
+# (here the game prints into the helper's own output: SDL's text has no
+# line end, so the helper's last line follows it)
+seen=$(double_click --console)
+code=$(sed -n 's/.*exit: \(-\{0,1\}[0-9]*\)$/\1/p' <<< "$seen")
+! grep -q '^box: ' <<< "$seen" && [ -n "$code" ] && [ $((code & 255)) = "$redirected" ]
+check $? "$name: from a console, the failed start-up shows no box and exits $code" "$seen"
+rm -rf "$work/unpacked"
+
 # Without an audio device (no null ALSA device: Wine's WASAPI then finds no
 # endpoint) the game plays silently on SDL's dummy audio driver, says so in
 # its log, and closes as usual.
