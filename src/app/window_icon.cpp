@@ -10,7 +10,7 @@ const char* const WINDOW_ICON_PATH = "resources/Sprites/UI/kestrune_icon.png";
 // a picture of gigabytes, and an icon needs no more.
 constexpr Uint32 WINDOW_ICON_MAX_SIDE = 256;
 constexpr int PNG_WIDTH_OFFSET = 16;  // IHDR: width, then height, big-endian
-// The X11 window class; packaging/org.kestrune.kestrune.desktop names it too.
+// The X11 window class; packaging/org.kestrune.kestrune.desktop.in names it too.
 const char* const WINDOW_CLASS = "kestrune";
 
 // Before SDL_Init: SDL's X11 driver takes the class from the environment
