@@ -101,9 +101,10 @@ check_manual_page() {  # installed prefix, configured prefix, what
 }
 
 # The files of an installed tree: bin is where the executable is, share the
-# data root (<prefix>/share).
+# data root (<prefix>/share), data_folder the game's data folder as the build
+# was configured (the desktop entry starts the game there).
 check_tree() {
-  local exe=$1 share=$2 what=$3
+  local exe=$1 share=$2 what=$3 data_folder=$4
   [ -x "$exe" ] || fail "$what: no executable $exe"
   diff -r "$root/resources" "$share/kestrune/resources" > "$tmp/diff" ||
     fail "$what: share/kestrune/resources differs from resources/: $(head -5 "$tmp/diff")"
@@ -125,7 +126,7 @@ check_tree() {
     grep -qx 'Icon=kestrune' "$desktop" || fail "$what: the desktop entry's icon is not kestrune"
     grep -qx 'StartupWMClass=kestrune' "$desktop" || fail "$what: the desktop entry names no window class"
     # started from the menu in the package's data folder, not in a home that may hold a resources/
-    grep -qx 'Path=/usr/share/kestrune' "$desktop" || fail "$what: the desktop entry starts in no data folder"
+    grep -qxF "Path=$data_folder" "$desktop" || fail "$what: the desktop entry does not start in $data_folder"
   else
     fail "$what: desktop-file-validate $desktop"
   fi
@@ -159,8 +160,9 @@ check_tree() {
 # 1. cmake --install into a temporary prefix.
 prefix=$tmp/prefix
 cmake --install "$build" --prefix "$prefix" > "$tmp/install.log" || { cat "$tmp/install.log" >&2; exit 1; }
-check_tree "$prefix/bin/kestrune" "$prefix/share" "cmake --install"
-check_manual_page "$prefix" "$(sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p' "$build/CMakeCache.txt")" "cmake --install"
+configured_prefix=$(sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p' "$build/CMakeCache.txt")
+check_tree "$prefix/bin/kestrune" "$prefix/share" "cmake --install" "$configured_prefix/share/kestrune"
+check_manual_page "$prefix" "$configured_prefix" "cmake --install"
 start_from_root "$prefix/bin/kestrune" "cmake --install"
 # The uninstall target removes every installed file and the folders they
 # leave empty; a folder that holds another program's file stays.
@@ -195,7 +197,7 @@ dpkg-deb -x "$deb" "$unpacked"
 # The game-over screen's label is the same version: 1.8~indev shows "indev 1.8".
 label="${version#*~} ${version%%~*}"
 grep -qaF "$label" "$unpacked/usr/games/kestrune" || fail "package: the game does not show \"$label\""
-check_tree "$unpacked/usr/games/kestrune" "$unpacked/usr/share" "package"
+check_tree "$unpacked/usr/games/kestrune" "$unpacked/usr/share" "package" /usr/share/kestrune
 check_manual_page "$unpacked/usr" /usr "package"
 appstreamcli validate-tree --no-net "$unpacked" > "$tmp/validate" 2>&1 ||
   fail "package: appstreamcli validate-tree: $(cat "$tmp/validate")"

@@ -12,7 +12,7 @@ start_xvfb || exit 1
 work=$(mktemp -d)
 trap 'kill $XVFB_PID 2>/dev/null; rm -rf "$work"' EXIT
 ICON=resources/Sprites/UI/kestrune_icon.png
-DESKTOP=$top/packaging/org.kestrune.kestrune.desktop
+DESKTOP=$top/packaging/org.kestrune.kestrune.desktop.in
 
 failures=0 passes=0
 check() {  # condition (0 or 1), what it shows, detail on failure

@@ -9,7 +9,7 @@ const char* const WINDOW_ICON_PATH = "resources/Sprites/UI/kestrune_icon.png";
 // An icon larger than this is not decoded: a file of a few bytes can declare
 // a picture of gigabytes, and an icon needs no more.
 constexpr Uint32 WINDOW_ICON_MAX_SIDE = 256;
-// The X11 window class; packaging/org.kestrune.kestrune.desktop names it too.
+// The X11 window class; packaging/org.kestrune.kestrune.desktop.in names it too.
 const char* const WINDOW_CLASS = "kestrune";
 
 // Before SDL_Init: SDL's X11 driver takes the class from the environment
