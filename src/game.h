@@ -128,6 +128,8 @@ void scaleSharp(const Uint32* picture, const SDL_Rect& area, const SDL_Rect& out
 bool putOnX11(SDL_Surface* surface, const std::vector<SDL_Rect>& rects);
 void forgetX11Put();          // before the window goes
 extern int64_t rectsPutByX11;  // rectangles put that way, since start-up
+extern int64_t rectsSharedWithX11;  // of those, put from the game's shared memory segment
+extern int64_t segmentWaits;  // times a put waited for the X server to take the segment's puts
 // X errors about windows that are gone (a window manager's frame) are logged
 // and ignored instead of ending the game (x11_errors.cpp); once SDL's video
 // has started.
