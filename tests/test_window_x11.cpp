@@ -232,9 +232,9 @@ bool serverSharesMemory(Display* display) {
 }
 
 // A part of the framebuffer sent as a frame sends it: where the X server
-// shares memory, every part is put by the game from its own segment;
-// elsewhere a small one by the game's plain request, a large one by SDL's
-// update. Either way the window shows those pixels. Parts sent one after
+// shares memory, the game puts it from its own segment (up to 512 KiB; the
+// whole window's by SDL's update); elsewhere a small one by the game's plain
+// request, a large one by SDL's update. Either way the window shows those pixels. Parts sent one after
 // another with nothing read back in between fill the segment up, and the
 // game waits for the server before filling it again: the window then shows
 // the last part sent.
@@ -252,12 +252,14 @@ TEST(PartsOnX11, PutByTheGameFromSharedMemoryOrSmallOnesByARequest) {
   struct Case {
     const char* name;
     SDL_Rect part;
-    bool small;  // put by the game's plain request without shared memory
+    bool small;   // put by the game's plain request without shared memory
+    bool shared;  // put from the game's segment where the server shares memory
   };
-  const Case cases[] = {{"the attack cursor's size", {300, 310, 19, 128}, true},
-                        {"100 x 100", {20, 20, 100, 100}, true},
-                        {"the enemy's size", {325, 70, 150, 150}, false},
-                        {"400 x 300", {0, 0, 400, 300}, false}};
+  const Case cases[] = {{"the attack cursor's size", {300, 310, 19, 128}, true, true},
+                        {"100 x 100", {20, 20, 100, 100}, true, true},
+                        {"the enemy's size", {325, 70, 150, 150}, false, true},
+                        {"400 x 300", {0, 0, 400, 300}, false, true},
+                        {"the whole window", {0, 0, 800, 600}, false, false}};
   SDL_SetClipRect(framebuffer, nullptr);  // the renderer leaves its last clip on the surface
   auto expectShown = [&](const SDL_Rect& part, Uint8 green, const char* name) {
     std::vector<Uint32> shown = xPixels(xWindowOf(window), 800, 600);
@@ -277,11 +279,11 @@ TEST(PartsOnX11, PutByTheGameFromSharedMemoryOrSmallOnesByARequest) {
     int64_t put = rectsPutByX11, fromSegment = rectsSharedWithX11;
     ASSERT_TRUE(sendPicture({c.part}, false)) << c.name;
     XSync(info.info.x11.display, False);  // the X server has taken the request
-    EXPECT_EQ(rectsPutByX11 > put, shared || c.small) << c.name;
-    EXPECT_EQ(rectsSharedWithX11 > fromSegment, shared) << c.name;
+    EXPECT_EQ(rectsPutByX11 > put, shared ? c.shared : c.small) << c.name;
+    EXPECT_EQ(rectsSharedWithX11 > fromSegment, shared && c.shared) << c.name;
     expectShown(c.part, green, c.name);
   }
-  // 12 parts of 480 000 bytes: the 2 MiB segment is filled up twice.
+  // 12 parts of 480 000 bytes: the 1 MiB segment is filled up five times.
   const SDL_Rect large = cases[3].part;
   int64_t waits = segmentWaits;
   for (int i = 0; i < 12; i++) {
@@ -291,7 +293,7 @@ TEST(PartsOnX11, PutByTheGameFromSharedMemoryOrSmallOnesByARequest) {
   }
   XSync(info.info.x11.display, False);
   if (shared) {
-    EXPECT_GE(segmentWaits, waits + 2) << "the segment filled again without a wait";
+    EXPECT_GE(segmentWaits, waits + 5) << "the segment filled again without a wait";
   }
   expectShown(large, green, "the last of twelve parts sent one after another");
   forgetShownFrame();  // the battle's next frame is sent whole again

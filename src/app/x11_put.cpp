@@ -33,10 +33,14 @@
 // by the game, the enemy's 150 x 150 and most parts of the enlarged window
 // by SDL.
 constexpr long MOST_PUT_PIXELS = 16384;
-// The game's segment: room for a whole 800 x 600 frame's parts of 32-bit
-// pixels; a frame whose parts need more sends them by SDL's update. At 1x
-// the heart's parts fill it in some 700 frames, the attack cursor's in 190.
-constexpr size_t SEGMENT_BYTES = size_t{2} << 20;
+// The game's segment, and the most a frame's parts may take of it: larger
+// ones go by SDL's update, whose wait costs less than their copy (measured
+// here after a frame's sleep: some 80 us a megabyte, against 100 to 150 us
+// for SDL's round trip). At 1x the heart's parts fill the segment in some
+// 350 frames, the attack cursor's in 100; at 3x the enemy's part (450 x 450)
+// goes by SDL's update.
+constexpr size_t SEGMENT_BYTES = size_t{1} << 20;
+constexpr size_t MOST_SHARED_BYTES = SEGMENT_BYTES / 2;
 
 int64_t rectsPutByX11 = 0;
 int64_t rectsSharedWithX11 = 0;
@@ -184,12 +188,12 @@ static bool serverHasTaken(unsigned long request) {
 }
 
 // The parts copied one after another into the segment and put from there;
-// false when they do not fit in it. Filled up, the segment is filled from
+// false when they take more than MOST_SHARED_BYTES. Filled up, the segment is filled from
 // its start again once the server has taken the puts from it.
 static bool putShared(SDL_Surface* surface, const std::vector<SDL_Rect>& parts) {
   size_t bytes = 0;
   for (const SDL_Rect& part : parts) bytes += static_cast<size_t>(part.w) * static_cast<size_t>(part.h) * 4;
-  if (bytes > SEGMENT_BYTES) return false;
+  if (bytes > MOST_SHARED_BYTES) return false;
   if (segmentFilled + bytes > SEGMENT_BYTES) {
     if (!serverHasTaken(lastSegmentPut)) {
       XSync(putDisplay, False);
