@@ -568,15 +568,13 @@ TEST_P(LongSoundInASmallFile, IsRefusedBeforeDecodingWhenItDecodesToMoreThan64Mb
   bool plays = c.refusal.empty();
   GameRun run = runGame(dir.path, plays);
   ASSERT_TRUE(run.exited) << "signal " << run.signal;
-  if (plays) {
-    EXPECT_EQ(run.status, 0) << run.out;
-    EXPECT_EQ(run.out, "");
-    EXPECT_TRUE(run.err.ends_with("INFO: SDL2 Quit\n")) << run.err;
-    return;
-  }
-  EXPECT_EQ(run.status, 247);
+  EXPECT_EQ(run.status, plays ? 0 : 247);
   EXPECT_EQ(run.out, c.refusal);
-  EXPECT_EQ(run.err, startupLog(0) + failureLine(SOUND, c.file));
+  if (plays) {
+    EXPECT_TRUE(run.err.ends_with("INFO: SDL2 Quit\n")) << run.err;
+  } else {
+    EXPECT_EQ(run.err, startupLog(0) + failureLine(SOUND, c.file));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, LongSoundInASmallFile, ::testing::ValuesIn(LONG_SOUNDS),
