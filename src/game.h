@@ -264,6 +264,9 @@ SDL_RWops* openAssetFile(const std::string& path, int code, const char* step);
 SDL_RWops* openBoundedAssetFile(const std::string& path, int code, const char* step,
                                 Sint64 largestBytes);
 void endReadBound(SDL_RWops* stream);  // the decoder has loaded: it may read on as it plays
+// The stream at the file's start again, with its whole bound: a second
+// decoder reads it as the first did (the sound's length is read first).
+void rewindBoundedRead(SDL_RWops* stream);
 extern bool assetReadStopped;  // the last bounded stream opened stopped its decoder
 // What the start of a file says of it as a PNG: whether it begins with the
 // signature and the IHDR chunk, and the size that header claims. The file is

@@ -8,9 +8,11 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -377,6 +379,7 @@ const SizedAsset SIZED_ASSETS[] = {
     {"GameOverMusic", "Audio/mus_gameover.ogg", 248, MUSIC, 64 * MB},
     {"Sound", "Sounds/slice.wav", 247, SOUND, 16 * MB},
     {"TypingSound", "Sounds/Voices/uifont.wav", 247, SOUND, 16 * MB},
+    {"Font", "Sprites/UI/Fonts/defaultV2.ttf", 251, FONT, 64 * MB},
 };
 
 static void PrintTo(const SizedAsset& asset, std::ostream* out) { *out << asset.name; }
@@ -389,9 +392,9 @@ static void lengthen(const fs::path& path, long long bytes) {
 
 class OversizedAsset : public ::testing::TestWithParam<SizedAsset> {};
 
-// One byte over the limit and a sound of 1.5 GB (which crashed the mixer
-// after taking 3 GB): refused before the decoder reads it, with the file's
-// own code and line.
+// One byte over the limit and a file of 1.5 GB (a sound that size crashed
+// the mixer after taking 3 GB; a font that size opened and played):
+// refused before the decoder reads it, with the file's own code and line.
 TEST_P(OversizedAsset, IsRefusedBeforeDecodingNamingTheFile) {
   const SizedAsset& asset = GetParam();
   for (long long bytes : {asset.largest + 1, 1536 * MB}) {
@@ -411,15 +414,16 @@ INSTANTIATE_TEST_SUITE_P(Table, OversizedAsset, ::testing::ValuesIn(SIZED_ASSETS
                          caseName<SizedAsset>);
 
 // A file at the limit is no larger than allowed: a sound of 16 MB (its
-// header's data, then zeros the WAV reader never reads) plays; a track of
-// 64 MB (its music, then zeros) is not refused for its size but for its
-// tail, by the read bound below.
+// header's data, then zeros the WAV reader never reads) and a font of 64 MB
+// (the font, then zeros) play; a track of 64 MB (its music, then zeros) is
+// not refused for its size but for its tail, by the read bound below.
 TEST(OversizedAsset, AFileAtTheLimitIsNotRefusedForItsSize) {
   const struct {
     const SizedAsset& asset;
     int status;
     std::string out;
   } cases[] = {{SIZED_ASSETS[2], 0, ""},
+               {SIZED_ASSETS[4], 0, ""},
                {SIZED_ASSETS[0], 248, "Read too far: resources/Audio/mus_kestrune.ogg was read "
                                       "more than twice over while loading, as a damaged file is "
                                       "(data after its end?)"}};
@@ -484,19 +488,109 @@ TEST_P(AssetWithATail, IsRefusedAtOnceWhenLongAndPlaysWhenShort) {
 INSTANTIATE_TEST_SUITE_P(Table, AssetWithATail, ::testing::ValuesIn(TAILS), caseName<Tail>);
 
 // ---------------------------------------------------------------------------
+// A small file holding a long sound
+// ---------------------------------------------------------------------------
+
+// A WAV file of unsigned 8-bit mono sound (the middle value, 0x80, is
+// silence; zeros are as good to the mixer): its header, then `bytes` of
+// samples.
+static std::string wavHeader(unsigned rate, unsigned bytes) {
+  return "RIFF" + littleEndian32(36 + bytes) + "WAVEfmt " + littleEndian32(16) +
+         littleEndian16(1) + littleEndian16(1) + littleEndian32(rate) + littleEndian32(rate) +
+         littleEndian16(1) + littleEndian16(8) + "data" + littleEndian32(bytes);
+}
+
+// The samples as a hole that reads as zeros, taking no room on the disk.
+static void writeWav(const fs::path& path, unsigned rate, unsigned bytes) {
+  std::string header = wavHeader(rate, bytes);
+  std::ofstream(path, std::ios::binary) << header;
+  lengthen(path, static_cast<long long>(header.size()) + bytes);
+}
+
+// Silence encoded as Ogg Vorbis by oggenc (vorbis-tools), 8000 Hz mono:
+// twenty minutes of it take 80 KB.
+static void writeSilentOgg(const fs::path& path, unsigned seconds) {
+  const std::string command = "head -c " + std::to_string(seconds * 8000 * 2) +
+                              " /dev/zero | oggenc -Q -r -B 16 -C 1 -R 8000 -q 0 -o '" +
+                              path.string() + "' -";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+// The mixer decodes a sound whole into its 22050 Hz 16-bit stereo, 88,200
+// bytes a second: a file of a low rate, or of well-compressed Ogg, grows
+// there many times over (15 MB at 1000 Hz to 1.4 GB, more while the mixer
+// converts it; at 1 Hz a thousand bytes become 88 MB). A sound that decodes
+// to more than 64 MB is refused before it is decoded; one at the limit plays.
+struct LongSound {
+  std::string name;
+  std::string file;  // under resources/
+  std::function<void(const fs::path&)> write;
+  std::string refusal;  // empty: the sound plays
+};
+
+const long long LARGEST_DECODED = 64 * MB;
+
+static std::string tooLong(const std::string& file, const std::string& seconds,
+                           long long bytes) {
+  return "Sound too long: resources/" + file + " plays " + seconds + " seconds, " +
+         std::to_string(bytes) + " bytes once decoded, more than " +
+         std::to_string(LARGEST_DECODED);
+}
+
+const LongSound LONG_SOUNDS[] = {
+    {"FifteenMegabytesAt1000Hz", "Sounds/slice.wav",
+     [](const fs::path& path) { writeWav(path, 1000, 15 << 20); },
+     tooLong("Sounds/slice.wav", "15729", 1387266048)},
+    {"AThousandBytesAt1Hz", "Sounds/Voices/uifont.wav",
+     [](const fs::path& path) { writeWav(path, 1, 1000); },
+     tooLong("Sounds/Voices/uifont.wav", "1000", 88200000)},
+    {"OneSampleOverTheLimit", "Sounds/menuconfirm.wav",
+     [](const fs::path& path) { writeWav(path, 11025, (8 << 20) + 1); },
+     tooLong("Sounds/menuconfirm.wav", "761", LARGEST_DECODED + 8)},
+    {"TwentyMinutesOfOgg", "Sounds/menumove.wav",
+     [](const fs::path& path) { writeSilentOgg(path, 20 * 60); },
+     tooLong("Sounds/menumove.wav", "1200", 105840000)},
+    {"AtTheLimit", "Sounds/menuconfirm.wav",
+     [](const fs::path& path) { writeWav(path, 11025, 8 << 20); }, ""},
+    {"TenMinutesOfOgg", "Sounds/menumove.wav",
+     [](const fs::path& path) { writeSilentOgg(path, 10 * 60); }, ""},
+};
+
+static void PrintTo(const LongSound& sound, std::ostream* out) { *out << sound.name; }
+
+class LongSoundInASmallFile : public ::testing::TestWithParam<LongSound> {};
+
+TEST_P(LongSoundInASmallFile, IsRefusedBeforeDecodingWhenItDecodesToMoreThan64Mb) {
+  const LongSound& c = GetParam();
+  TempDir dir;
+  copyResources(dir.path);
+  c.write(dir.path / "resources" / c.file);
+  bool plays = c.refusal.empty();
+  GameRun run = runGame(dir.path, plays);
+  ASSERT_TRUE(run.exited) << "signal " << run.signal;
+  EXPECT_EQ(run.status, plays ? 0 : 247);
+  EXPECT_EQ(run.out, c.refusal);
+  if (plays) {
+    EXPECT_TRUE(run.err.ends_with("INFO: SDL2 Quit\n")) << run.err;
+  } else {
+    EXPECT_EQ(run.err, startupLog(0) + failureLine(SOUND, c.file));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LongSoundInASmallFile, ::testing::ValuesIn(LONG_SOUNDS),
+                         caseName<LongSound>);
+
+// ---------------------------------------------------------------------------
 // SIGTERM or Ctrl+C during start-up
 // ---------------------------------------------------------------------------
 
-// A slow sound the game allows: 12 MB of 8-bit mono sound at 8000 Hz (25
-// minutes of it), which the mixer takes a good half second (several under a
-// sanitizer) to turn into its device's 22050 Hz 16-bit stereo.
+// A slow sound the game allows: 5.5 MB of 8-bit mono sound at 8000 Hz (12
+// minutes of it), which the mixer takes a third of a second (more under a
+// sanitizer) to turn into 61 MB of its device's 22050 Hz 16-bit stereo, just
+// under the most a sound may decode to.
 static std::string slowSound() {
-  constexpr unsigned BYTES = 12u << 20, RATE = 8000;
-  std::string header = "RIFF" + littleEndian32(36 + BYTES) + "WAVEfmt " + littleEndian32(16) +
-                       littleEndian16(1) + littleEndian16(1) + littleEndian32(RATE) +
-                       littleEndian32(RATE) + littleEndian16(1) + littleEndian16(8) + "data" +
-                       littleEndian32(BYTES);
-  return header + std::string(BYTES, '\x80');
+  constexpr unsigned BYTES = 5632u << 10, RATE = 8000;
+  return wavHeader(RATE, BYTES) + std::string(BYTES, '\x80');
 }
 
 struct StartupSignal {

@@ -112,11 +112,13 @@ constexpr Sint64 READ_SLACK_BYTES = 1 << 20;
 
 bool assetReadStopped = false;
 
-// What a bounded stream reads from, and how much more it may read; -1: no
-// bound any more (the music, once loaded, reads on as it plays).
+// What a bounded stream reads from, how much more it may read (-1: no bound
+// any more; the music, once loaded, reads on as it plays) and how much it
+// could read at the start.
 struct BoundedRead {
   SDL_RWops* file;
   Sint64 left;
+  Sint64 most;
 };
 
 static BoundedRead* boundOf(SDL_RWops* stream) {
@@ -179,12 +181,18 @@ SDL_RWops* openBoundedAssetFile(const std::string& path, int code, const char* s
   stream->write = boundedWrite;
   stream->close = boundedClose;
   Sint64 most = READ_PASSES * std::max<Sint64>(size, 0) + READ_SLACK_BYTES;
-  stream->hidden.unknown.data1 = new BoundedRead{file, most};
+  stream->hidden.unknown.data1 = new BoundedRead{file, most, most};
   assetReadStopped = false;
   return stream;
 }
 
 void endReadBound(SDL_RWops* stream) { boundOf(stream)->left = -1; }
+
+void rewindBoundedRead(SDL_RWops* stream) {
+  BoundedRead* bound = boundOf(stream);
+  bound->left = bound->most;
+  SDL_RWseek(bound->file, 0, RW_SEEK_SET);
+}
 
 // ---------------------------------------------------------------------------
 // A PNG's header

@@ -105,6 +105,20 @@ constexpr SDL_Color LABEL_WHITE{255, 255, 255, 0};
 constexpr Sint64 LARGEST_MUSIC_BYTES = Sint64{64} << 20;  // over an hour of Ogg Vorbis
 constexpr Sint64 LARGEST_SOUND_BYTES = Sint64{16} << 20;  // over a minute and a half of CD sound
 
+// A sound is decoded whole into the mixer's format when it loads (22050 Hz,
+// 16 bits, stereo: 88,200 bytes a second; in a browser at the browser's
+// rate, often 48000 Hz), and a small file can hold a long sound: 15 MB of
+// 8-bit mono at 1000 Hz plays over four hours, 1.4 GB once decoded. A sound
+// that would decode to more than this is refused before the mixer decodes
+// it. The game's longest sound, slice.wav (0.3 s), decodes to 26,460 bytes.
+constexpr Sint64 LARGEST_DECODED_SOUND_BYTES = Sint64{64} << 20;  // 12 minutes at 22050 Hz
+
+// A font file larger than this is refused before it is opened. The font is
+// read as its glyphs are drawn, not whole, but nothing needs a larger one:
+// the game's font is 18,556 bytes, and a font with every Chinese character
+// some 10 to 20 MB.
+constexpr Sint64 LARGEST_FONT_BYTES = Sint64{64} << 20;
+
 // After a decoder's load: a load the read bound stopped is refused as a
 // damaged file, with the bound's own words in place of the decoder's.
 static bool readWasStopped(const std::string& path) {
@@ -135,6 +149,70 @@ void loadMusicTrack(int index) {
   musicTracks[file.key] = music;
 }
 
+// The mixer reads a sound as a WAV when it begins as one, and any other kind
+// through its music decoders.
+static bool startsAsWav(SDL_RWops* stream) {
+  char magic[4] = {};
+  size_t read = SDL_RWread(stream, magic, 1, sizeof magic);
+  SDL_RWseek(stream, 0, RW_SEEK_SET);
+  std::string_view start(magic, read);
+  return start == "RIFF" || start == "WAVE";
+}
+
+// Ends start-up as a sound that cannot be loaded does, SDL's error text set.
+[[noreturn]] static void refuseSound(SDL_RWops* stream, const std::string& path) {
+  SDL_RWclose(stream);
+  fatalFileError(EXIT_SOUND, LOAD_SOUND, path);
+}
+
+// How long the sound in the stream plays, in seconds, as the mixer will
+// decode it: a WAV's samples as SDL's WAV reader gives them to the mixer
+// (at the file's own rate: at most four times the file's size), any other
+// kind's length as its decoder tells it (Ogg Vorbis: the position its last
+// page gives). A file that cannot be read as a sound, or whose decoder
+// cannot tell its length, ends start-up.
+static double soundSeconds(SDL_RWops* stream, const std::string& path) {
+  if (startsAsWav(stream)) {
+    SDL_AudioSpec spec{};
+    Uint8* samples = nullptr;
+    Uint32 bytes = 0;
+    bool read = SDL_LoadWAV_RW(stream, 0, &spec, &samples, &bytes) != nullptr;
+    SDL_FreeWAV(samples);
+    if (readWasStopped(path) || !read) refuseSound(stream, path);
+    Uint32 frameBytes = SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels;
+    return static_cast<double>(bytes / frameBytes) / spec.freq;
+  }
+  Mix_Music* music = Mix_LoadMUS_RW(stream, 0);
+  bool read = music != nullptr;
+  double seconds = read ? Mix_MusicDuration(music) : -1;
+  Mix_FreeMusic(music);
+  if (readWasStopped(path) || !read) refuseSound(stream, path);
+  if (seconds < 0) {
+    SDL_SetError("Sound of unknown length: %s is of a kind whose decoder cannot tell how long it "
+                 "plays",
+                 path.c_str());
+    refuseSound(stream, path);
+  }
+  return seconds;
+}
+
+// Ends start-up unless the sound decodes to no more than
+// LARGEST_DECODED_SOUND_BYTES in the mixer's format; leaves the stream at
+// its start, with its whole read bound, for the mixer to decode.
+static void refuseLongSounds(SDL_RWops* stream, const std::string& path) {
+  double seconds = soundSeconds(stream, path);
+  int rate = 0, channels = 0;
+  Uint16 format = 0;
+  Mix_QuerySpec(&rate, &format, &channels);
+  double bytes = std::round(seconds * rate) * channels * (SDL_AUDIO_BITSIZE(format) / 8);
+  if (!(bytes <= static_cast<double>(LARGEST_DECODED_SOUND_BYTES))) {  // NaN too
+    SDL_SetError("Sound too long: %s plays %.0f seconds, %.0f bytes once decoded, more than %lld",
+                 path.c_str(), seconds, bytes, static_cast<long long>(LARGEST_DECODED_SOUND_BYTES));
+    refuseSound(stream, path);
+  }
+  rewindBoundedRead(stream);
+}
+
 void loadSoundEffect(int index) {
   const AssetFile& file = SOUND_FILES[index];
   SDL_RWops* stream = openBoundedAssetFile(file.path, EXIT_SOUND, LOAD_SOUND, LARGEST_SOUND_BYTES);
@@ -143,6 +221,7 @@ void loadSoundEffect(int index) {
     soundChunks[file.key] = nullptr;
     return;
   }
+  refuseLongSounds(stream, file.path);
   Mix_Chunk* chunk = Mix_LoadWAV_RW(stream, 1);
   if (readWasStopped(file.path)) {
     Mix_FreeChunk(chunk);
@@ -155,9 +234,15 @@ void loadSoundEffect(int index) {
 void openFonts() {
   for (int size = 0; size < 256; size++) {
     if (!fontSizesWanted[size]) continue;
-    SDL_RWops* stream = openAssetFile(FONT_FILE, EXIT_FONT, OPEN_FONT);
-    fonts[FONT_NAME][size] = TTF_OpenFontRW(stream, 1, size);
-    if (fonts[FONT_NAME][size] == nullptr) fatalFileError(EXIT_FONT, OPEN_FONT, FONT_FILE);
+    SDL_RWops* stream = openBoundedAssetFile(FONT_FILE, EXIT_FONT, OPEN_FONT, LARGEST_FONT_BYTES);
+    TTF_Font* font = TTF_OpenFontRW(stream, 1, size);
+    if (font != nullptr) endReadBound(stream);  // the glyphs are read as they are drawn
+    if (readWasStopped(FONT_FILE)) {
+      TTF_CloseFont(font);
+      font = nullptr;
+    }
+    if (font == nullptr) fatalFileError(EXIT_FONT, OPEN_FONT, FONT_FILE);
+    fonts[FONT_NAME][size] = font;
   }
 }
 

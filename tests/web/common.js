@@ -49,10 +49,13 @@ function gatherConsole(page) {
 }
 
 // The page's state (body's data-state): loading, ready, playing, over, failed.
+// The wait looks at each animation frame, or every `polling` ms: pages open
+// side by side are all hidden but one, and a hidden page has no animation
+// frames.
 const pageState = (frame) => frame.evaluate(() => document.body.dataset.state);
-const waitForState = (frame, states, timeout) =>
+const waitForState = (frame, states, timeout, polling) =>
   frame.waitForFunction((wanted) => wanted.includes(document.body.dataset.state),
-                        {timeout: timeout || 30000}, [].concat(states));
+                        {timeout: timeout || 30000, polling: polling || 'raf'}, [].concat(states));
 
 // A fresh page, its console gathered, opened until the game is ready to
 // start (options: beforeLoad, a script run before the page's own; viewport).

@@ -2,7 +2,7 @@
 // The page around the web build, in Debian's headless chromium: how the
 // picture fits windows and phones, the touch controls, a controller's start,
 // the offline copy and a new build replacing it, hosting under a sub-path and
-// in frames, failed fetches, and the frame schedule after a hidden tab or a
+// in frames, failed, stalled and slow fetches, and the frame schedule after a hidden tab or a
 // stalled page.
 // usage: node page_test.js SERVER_URL WWW_FOLDER
 //   SERVER_URL  serves WWW_FOLDER (python's http.server): site/ (the build),
@@ -30,6 +30,7 @@ const PHONE = {width: 390, height: 844, hasTouch: true, isMobile: true};
 const PHONE_LYING = {width: 844, height: 390, hasTouch: true, isMobile: true};
 const SMALL_CONTROL = 48;     // CSS px: the least a control may measure each way
 const FAILURE_SECONDS = 5;    // a failed fetch is on the page within this
+const STALL_SECONDS = 20;     // the page's wait for the next byte of a download
 const CATCH_UP_SECONDS = 0.1; // the most game time one animation frame makes up
 
 // ---- A server of our own ---------------------------------------------------
@@ -38,8 +39,10 @@ const TYPES = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'applica
                '.webmanifest': 'application/manifest+json'};
 
 // Serves `root` on 127.0.0.1 (on `port`, or a free one) until closed;
-// `typeOf(pathname)` may name another type for a file.
-function serve(root, port, typeOf) {
+// `typeOf(pathname)` may name another type for a file, and
+// `senderOf(pathname)` a way of its own to send it:
+// sender(response, body, headers).
+function serve(root, port, typeOf, senderOf) {
   const sockets = new Set();
   const server = http.createServer((request, response) => {
     const pathname = decodeURIComponent(new URL(request.url, 'http://host').pathname);
@@ -52,7 +55,13 @@ function serve(root, port, typeOf) {
         return;
       }
       const type = (typeOf && typeOf(pathname)) || TYPES[path.extname(file)] || 'application/octet-stream';
-      response.writeHead(200, {'Content-Type': type, 'Cache-Control': 'no-cache'});
+      const headers = {'Content-Type': type, 'Cache-Control': 'no-cache'};
+      const sender = senderOf && senderOf(pathname);
+      if (sender) {
+        sender(response, body, headers);
+        return;
+      }
+      response.writeHead(200, headers);
       response.end(body);
     });
   });
@@ -327,7 +336,7 @@ async function checkFetchFailure(frame, what, expected) {
 async function checkFailedFetches(browser, otherOrigin) {
   for (const [folder, file, reason] of [['no-data/', 'kestrune.data', 'HTTP 404'],
                                         ['no-wasm/', 'kestrune.wasm', 'HTTP 404'],
-                                        ['no-script/', 'kestrune.js', 'could not be loaded']]) {
+                                        ['no-script/', 'kestrune.js', 'HTTP 404']]) {
     const page = await browser.newPage();
     await page.goto(serverUrl + folder);
     await checkFetchFailure(page, 'a missing ' + file, [file, reason]);
@@ -341,6 +350,107 @@ async function checkFailedFetches(browser, otherOrigin) {
   await checkFetchFailure(framed.frame, 'a frame sandboxed without allow-same-origin',
                           ['kestrune.', 'refused', 'allow-same-origin']);
   await framed.page.close();
+}
+
+// ---- Stalled and slow downloads ---------------------------------------------
+// A server of the build whose answer for one file, under a folder named for
+// the way, is: never (the request taken, nothing sent), midway (the headers
+// and the first 256 KB, then nothing) or slowly (a thirtieth of the file a
+// second, for half a minute: longer in all than the page waits for a byte).
+// `stalling` says whether never and midway still hold back.
+const MIDWAY_BYTES = 256 * 1024;
+const TRICKLE_PIECES = 30;
+const TRICKLE_MS = 1000;
+const LOOK_MS = 100;  // how often the waits look at a page (all but one are hidden)
+const STALLS = [
+  {way: 'never', file: 'kestrune.data', what: 'a server that takes the request and never answers',
+   expected: ['kestrune.data', 'no data came for ' + STALL_SECONDS + ' seconds, after 0 bytes', 'Try again']},
+  {way: 'midway', file: 'kestrune.wasm', what: 'a download that stops halfway',
+   expected: ['kestrune.wasm', 'no data came for ' + STALL_SECONDS + ' seconds, after ' + MIDWAY_BYTES + ' bytes',
+              'Try again']},
+  {way: 'slowly', file: 'kestrune.wasm', what: 'a slow download that goes on'},
+];
+
+function stallingSite(root, state) {
+  const senders = {
+    never: () => {},
+    midway: (response, body, headers) => {
+      response.writeHead(200, Object.assign({'Content-Length': body.length}, headers));
+      response.write(body.subarray(0, MIDWAY_BYTES));
+    },
+    slowly: (response, body, headers) => {
+      response.writeHead(200, Object.assign({'Content-Length': body.length}, headers));
+      const piece = Math.ceil(body.length / TRICKLE_PIECES);
+      let at = 0;
+      const next = () => {
+        if (response.destroyed) return;
+        response.write(body.subarray(at, at + piece));
+        at += piece;
+        if (at < body.length) setTimeout(next, TRICKLE_MS);
+        else response.end();
+      };
+      next();
+    },
+  };
+  const senderOf = (pathname) => {
+    const stall = STALLS.find((c) => pathname === '/' + c.way + '/' + c.file);
+    if (!stall || (stall.way !== 'slowly' && !state.stalling)) return null;
+    return senders[stall.way];
+  };
+  return serve(root, 0, null, senderOf);
+}
+
+// Each at once in a page of its own, from a server of its own (a browser
+// opens at most six connections to one server, and the offline copy's
+// worker holds some waiting too): a stalled download shows the failure
+// panel after STALL_SECONDS (not before), naming the file and how far it
+// came, with Try again, which loads the game once the server answers; the
+// slow download is never cut and the game gets ready.
+async function checkStalledDownloads(browser) {
+  const root = fs.mkdtempSync(path.join(os.tmpdir(), 'kestrune-stalls-'));
+  for (const c of STALLS) fs.symlinkSync(fs.realpathSync(siteFolder), path.join(root, c.way));
+  const state = {stalling: true};
+  const servers = await Promise.all(STALLS.map(() => stallingSite(root, state)));
+  try {
+    const pages = await Promise.all(STALLS.map(async (c, i) => {
+      const page = await browser.newPage();
+      const seen = gatherConsole(page);
+      const started = Date.now();
+      await page.goto(servers[i].url + c.way + '/');
+      await waitForState(page, ['failed', 'ready'], (STALL_SECONDS + TRICKLE_PIECES * TRICKLE_MS / 1000 + 30) * 1000,
+                         LOOK_MS).catch(() => {});
+      const seconds = (Date.now() - started) / 1000;
+      const state = await pageState(page);
+      const text = await page.evaluate(() => document.getElementById('failure').innerText);
+      if (c.expected) {
+        check(state === 'failed' && c.expected.every((part) => text.includes(part)) &&
+              seconds >= STALL_SECONDS - 0.5 && seconds <= STALL_SECONDS + FAILURE_SECONDS,
+              c.what + ' shows the failure panel after ' + STALL_SECONDS + ' s, with the file, how far it came and Try again',
+              state + ' after ' + seconds.toFixed(1) + ' s: ' + text.replace(/\n+/g, ' / '));
+      } else {
+        check(state === 'ready' && seconds > STALL_SECONDS,
+              c.what + ' (' + (TRICKLE_PIECES * TRICKLE_MS / 1000) + ' s in all) is not cut: the game gets ready',
+              state + ' after ' + seconds.toFixed(1) + ' s' + (state === 'failed' ? ': ' + text.replace(/\n+/g, ' / ') : ''));
+      }
+      return {page, seen, c};
+    }));
+    state.stalling = false;
+    for (const {page, seen, c} of pages.filter((p) => p.c.expected)) {
+      await page.bringToFront();
+      const retry = await page.$('#failure button');
+      if (retry) await Promise.all([page.waitForNavigation({timeout: 10000}).catch(() => {}), retry.click()]);
+      await waitForState(page, ['ready', 'failed'], 30000, LOOK_MS).catch(() => {});
+      const now = await pageState(page);
+      const text = await page.evaluate(() => document.getElementById('failure').innerText);
+      check(now === 'ready', 'Try again after ' + c.what + ' loads the game once the server answers',
+            now + (now === 'failed' ? ': ' + text.replace(/\n+/g, ' / ') : ''));
+      check(seen.errors.length === 0, 'no console error (' + c.what + ')', seen.errors.join(' | '));
+    }
+    for (const {page} of pages) await page.close();
+  } finally {
+    await Promise.all(servers.map((server) => server.close()));
+    fs.rmSync(root, {recursive: true, force: true});
+  }
 }
 
 // ---- Offline, and a new build ------------------------------------------------
@@ -569,6 +679,7 @@ async function checkWords(browser) {
                       'in a frame sandboxed with allow-same-origin');
     await checkFramed(browser, other.url, siteUrl, null, 'in a frame of another site');
     await checkFailedFetches(browser, other.url);
+    await checkStalledDownloads(browser);
     await checkOffline(browser);
     for (const fps of [1, 6, 10, 60, 144]) {
       await checkResume(browser, fps, 'a hidden tab');

@@ -23,15 +23,50 @@ function hex(buffer) {
   return Array.from(new Uint8Array(buffer), (b) => b.toString(16).padStart(2, '0')).join('');
 }
 
+// A download that gets no byte for this long is given up, as the page gives
+// up its own: a request left waiting on a server that stopped answering
+// would hold back the page's own request for the same file (the browser
+// lets one request at a time fill its cache's entry for a file), and so a
+// reload of the page, once the server answers again. A slow download that
+// goes on is never cut.
+const STALL_SECONDS = 20;
+
+// A file's bytes, fetched anew from the server, with its response.
+async function fetchAnew(file) {
+  const stopper = new AbortController();
+  let watch = 0;
+  const waitForBytes = () => {
+    clearTimeout(watch);
+    watch = setTimeout(() => stopper.abort(), STALL_SECONDS * 1000);
+  };
+  waitForBytes();
+  try {
+    const response = await fetch(new Request(file, {cache: 'no-cache', signal: stopper.signal}));
+    if (!response.ok) throw new Error(file + ': HTTP ' + response.status);
+    const reader = response.body.getReader();
+    const chunks = [];
+    for (;;) {
+      waitForBytes();
+      const {done, value} = await reader.read();
+      if (done) break;
+      chunks.push(value);
+    }
+    return {response, bytes: await new Blob(chunks).arrayBuffer()};
+  } finally {
+    clearTimeout(watch);
+  }
+}
+
 // Every file checked first, all put after: the cache holds the whole build
 // or nothing.
 async function fillCache() {
   const fetched = await Promise.all(FILES.map(async ([file, sha256]) => {
-    const response = await fetch(new Request(file, {cache: 'no-cache'}));
-    if (!response.ok) throw new Error(file + ': HTTP ' + response.status);
-    const sum = hex(await crypto.subtle.digest('SHA-256', await response.clone().arrayBuffer()));
+    const {response, bytes} = await fetchAnew(file);
+    const sum = hex(await crypto.subtle.digest('SHA-256', bytes));
     if (sum !== sha256) throw new Error(file + ' is not the file of build ' + BUILD);
-    return [new URL(file, SCOPE).href, response];
+    const kept = new Response(bytes, {status: response.status, statusText: response.statusText,
+                                      headers: response.headers});
+    return [new URL(file, SCOPE).href, kept];
   }));
   const cache = await caches.open(CACHE);
   await Promise.all(fetched.map(([url, response]) => cache.put(url, response)));
