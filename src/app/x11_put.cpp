@@ -135,7 +135,10 @@ static void attachSegment(Display* display, Visual* visual, unsigned depth) {
   XSetErrorHandler(before);
   shmctl(segment.shmid, IPC_RMID, nullptr);
   if (!attached || attachRefused || image->bits_per_pixel != 32) {
-    if (image != nullptr) image->data = nullptr, XDestroyImage(image);
+    if (image != nullptr) {
+      image->data = nullptr;  // the segment's, released below
+      XDestroyImage(image);
+    }
     if (attached && !attachRefused) XShmDetach(display, &segment);
     shmdt(segment.shmaddr);
     segment = XShmSegmentInfo{0, -1, nullptr, False};
