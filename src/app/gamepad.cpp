@@ -158,7 +158,7 @@ bool releasesArrowStillHeld(const SDL_Event& e) {
   return false;
 }
 
-bool anyArrowHeld() {
+bool deviceHoldsArrow() {
   const Uint8* keyboard = SDL_GetKeyboardState(nullptr);
   for (int arrow = 0; arrow < 4; arrow++) {
     if (keyboard[SDL_GetScancodeFromKey(ARROW_KEYS[arrow])] != 0) return true;

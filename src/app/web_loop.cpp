@@ -102,7 +102,7 @@ static bool playerEventWaiting() {
 // animation frame.
 static void chooseNextCall(uint64_t now, int64_t frames, int64_t sentBefore) {
   if (frames > 0) sendingCalls = framesSent != sentBefore ? sendingCalls + 1 : 0;
-  bool moving = sendingCalls >= MOVING_CALLS || anyArrowHeld() || playerEventWaiting();
+  bool moving = sendingCalls >= MOVING_CALLS || deviceHoldsArrow() || playerEventWaiting();
   double ms = (dueCounter(framesScheduled) - static_cast<double>(now)) * 1000.0 /
               static_cast<double>(perfFrequency);
   bool timer = (!moving || frameBudgetMs() > LONG_FRAME_MS) && pageHidden() == 0;
