@@ -438,11 +438,32 @@ const ScriptStep CHECKED_BATTLE[] = {
 // The window's drawing area as its size in pixels, once SDL has taken the
 // X server's word for it: the game plays (about 60 frames a second) until
 // the window is w x h, at most 5 seconds, and every event is taken.
+// Whether the X server itself has the window mapped at w x h and wholly on
+// its screen. SDL takes a fullscreen window's size as soon as it asks for it,
+// before the window manager has answered (on a loaded machine that took more
+// than the frames waited); reading back a window partly off the screen is an
+// X error (BadMatch) that ends the program.
+bool xServerShowsWindowAt(int w, int h) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE) return false;
+  Display* display = info.info.x11.display;
+  XWindowAttributes attributes;
+  if (XGetWindowAttributes(display, info.info.x11.window, &attributes) == 0) return false;
+  int x = 0, y = 0;
+  ::Window child;
+  XTranslateCoordinates(display, info.info.x11.window, attributes.root, 0, 0, &x, &y, &child);
+  return attributes.map_state == IsViewable && attributes.width == w && attributes.height == h &&
+         x >= 0 && y >= 0 && x + w <= WidthOfScreen(attributes.screen) &&
+         y + h <= HeightOfScreen(attributes.screen);
+}
+
 bool settleAt(int w, int h) {
   for (int i = 0; i < 300; i++) {
     int shownW = 0, shownH = 0;
     SDL_GetWindowSizeInPixels(window, &shownW, &shownH);
-    if (shownW == w && shownH == h && queuedEvents() == 0 && i > 20) return true;
+    if (shownW == w && shownH == h && queuedEvents() == 0 && i > 20 && xServerShowsWindowAt(w, h))
+      return true;
     runFrames(1);
     SDL_Delay(16);
   }
