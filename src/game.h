@@ -163,6 +163,7 @@ bool isJoystickEvent(Uint32 type);  // raw joystick and controller events
 // key-up (a pad's or the keyboard's) while the keyboard or an open pad still
 // holds that arrow; the frame passes it over.
 bool releasesArrowStillHeld(const SDL_Event& e);
+bool deviceHoldsArrow();  // the keyboard or an open pad holds an arrow
 // Turns a controller event into the key event it stands for, in place; false
 // for one that stands for none (a device plugged in or out, a raw joystick
 // event, an unmapped button or axis, stick motion that crosses no threshold).

@@ -158,6 +158,17 @@ bool releasesArrowStillHeld(const SDL_Event& e) {
   return false;
 }
 
+bool deviceHoldsArrow() {
+  const Uint8* keyboard = SDL_GetKeyboardState(nullptr);
+  for (int arrow = 0; arrow < 4; arrow++) {
+    if (keyboard[SDL_GetScancodeFromKey(ARROW_KEYS[arrow])] != 0) return true;
+    for (const auto& [id, pad] : pads) {
+      if (padHoldsArrow(pad, arrow)) return true;
+    }
+  }
+  return false;
+}
+
 bool isJoystickEvent(Uint32 type) {
   return (type >= SDL_JOYAXISMOTION && type <= SDL_JOYBATTERYUPDATED) ||
          (type >= SDL_CONTROLLERAXISMOTION && type <= SDL_CONTROLLERSENSORUPDATE);

@@ -28,11 +28,14 @@ constexpr double DUE_EARLY_FRAMES = 0.5;
 // browser's compositor a frame of its own even when nothing is drawn, and
 // one that comes before the next frame is due runs none. Something moves
 // when MOVING_CALLS calls in a row sent anything (the enemy's bob, a pixel
-// on two frames in a row now and then, and the FPS line do not): the
-// animation frames then draw in step with the display. Frames further apart than LONG_FRAME_MS (below 40 a
-// second) always come by the timer: between them every animation frame
-// would run none. A hidden page gets no animation frames (where a timer
-// would still run): it always waits for them.
+// on two frames in a row now and then, and the FPS line do not), and while
+// the player holds an arrow or a key or controller event waits for the next
+// frame: the heart then takes its every step on an animation frame, from the
+// first, in step with the display (a timer's frame can share a display frame
+// with the next one, and a step is never shown). Frames further apart than
+// LONG_FRAME_MS (below 40 a second) always come by the timer: between them
+// every animation frame would run none. A hidden page gets no animation
+// frames (where a timer would still run): it always waits for them.
 constexpr double LONG_FRAME_MS = 25.0;
 constexpr int64_t MOVING_CALLS = 3;
 
@@ -85,13 +88,21 @@ static void endGame() {
 
 EM_JS(int, pageHidden, (), { return document.hidden ? 1 : 0; });
 
+// A key's or a controller's event is queued for the next frames (the page's
+// key events enter SDL's queue as they come; SDL's controller events as the
+// frame's intake updates the pads).
+static bool playerEventWaiting() {
+  return SDL_HasEvents(SDL_KEYDOWN, SDL_KEYUP) == SDL_TRUE ||
+         SDL_HasEvents(SDL_JOYAXISMOTION, SDL_CONTROLLERBUTTONUP) == SDL_TRUE;
+}
+
 // How the next call comes: by a timer at the next frame's due time (whole
 // milliseconds, rounded up: never before it; at once if it is due already,
 // which the browser may hold to a few milliseconds), or by the next
 // animation frame.
 static void chooseNextCall(uint64_t now, int64_t frames, int64_t sentBefore) {
   if (frames > 0) sendingCalls = framesSent != sentBefore ? sendingCalls + 1 : 0;
-  bool moving = sendingCalls >= MOVING_CALLS;
+  bool moving = sendingCalls >= MOVING_CALLS || deviceHoldsArrow() || playerEventWaiting();
   double ms = (dueCounter(framesScheduled) - static_cast<double>(now)) * 1000.0 /
               static_cast<double>(perfFrequency);
   bool timer = (!moving || frameBudgetMs() > LONG_FRAME_MS) && pageHidden() == 0;

@@ -419,6 +419,58 @@ async function checkSleeps(browser, rate) {
   await page.close();
 }
 
+// The enemy's turn with the heart steered, arrow after arrow, in real time:
+// every step of the heart is put on an animation frame (in step with the
+// display), the first after each change of arrow too; a step called by a
+// timer can share a display frame with the next, which then hides it. The
+// steps are the small parts put (the heart's old and new place); each arrow
+// change lets one arrow go and holds the next, so one frame in between
+// stands still. A key that comes just after a call may still have its
+// first step called by the timer that call set: a few of those are allowed.
+async function checkSteering(browser, rate) {
+  const counting = () => {
+    window.steps = {animation: 0, timer: 0};
+    let inAnimationFrame = false;
+    const request = window.requestAnimationFrame;
+    window.requestAnimationFrame = (callback) => request.call(window, (time) => {
+      inAnimationFrame = true;
+      try {
+        callback(time);
+      } finally {
+        inAnimationFrame = false;
+      }
+    });
+    const put = CanvasRenderingContext2D.prototype.putImageData;
+    CanvasRenderingContext2D.prototype.putImageData = function (image, x, y, ...dirty) {
+      if (window.steering && dirty.length === 4 && dirty[2] < 40 && dirty[3] < 40) {
+        window.steps[inAnimationFrame ? 'animation' : 'timer']++;
+      }
+      return put.call(this, image, x, y, ...dirty);
+    };
+  };
+  const {page, seen} = await openPage(browser, siteUrl + '?fps=' + rate, {beforeLoad: counting});
+  await page.click('#cover');
+  await sleep(4500);  // the opening turn and the menu's typing
+  for (const key of ['Enter', 'Enter']) {  // FIGHT, the enemy: the attack bar runs
+    await page.keyboard.press(key);
+    await sleep(120);
+  }
+  await sleep(2700);  // the attack bar's cursor runs off: the enemy's turn
+  await page.evaluate(() => { window.steering = true; });
+  const arrows = ['ArrowRight', 'ArrowDown', 'ArrowLeft', 'ArrowUp', 'ArrowRight', 'ArrowDown', 'ArrowLeft', 'ArrowUp'];
+  for (const key of arrows) {
+    await page.keyboard.down(key);
+    await sleep(250);
+    await page.keyboard.up(key);
+  }
+  const steps = await page.evaluate(() => { window.steering = false; return window.steps; });
+  check(steps.animation >= arrows.length * 0.25 * rate * 0.5 && steps.timer <= 1 + arrows.length / 4,
+        'the heart steered at ' + rate + ' frames per second takes its steps on animation frames',
+        steps.animation + ' steps put on animation frames, ' + steps.timer + ' by the timer');
+  check(seen.errors.length === 0, 'no console error (steering at ' + rate + ')', seen.errors.join(' | '));
+  await page.close();
+}
+
 // A start-up that fails: the page shows the step and the file.
 async function checkFailure(browser, url, what, expected, beforeLoad, consoleLine) {
   const {page, seen} = await openPage(browser, url, {beforeLoad});
@@ -468,6 +520,7 @@ async function checkSilent(browser, what, beforeLoad) {
     await checkRate(browser, '', 60, 144);
     await checkRate(browser, '?fps=30', 30, 144);
     for (const rate of [60, 144, 6]) await checkSleeps(browser, rate);
+    for (const rate of [60, 144]) await checkSteering(browser, rate);
     await checkFailure(browser, serverUrl + 'no-picture/', 'a missing picture shows the failing step and file on the page',
                        ['could not load the picture resources/Sprites/Germany/GermanyR1.png', 'exit code -114514'],
                        null, "Couldn't open resources/Sprites/Germany/GermanyR1.png");

@@ -6,7 +6,8 @@
 // the floors: the minimal page presenting nothing on the animation frames
 // (the rAF floor) or on a 60 Hz timer, putting one pixel on each animation
 // frame the game's way, playing only the music with no loop
-// (the limit), and a blank page. Interleaved rounds; each figure is the
+// (the limit), and a blank page; and the canvas floors (bench_canvas.html),
+// ways of putting a part in script alone. Interleaved rounds; each figure is the
 // share of one core over a window of seconds. It reports and never passes or
 // fails on a figure.
 // usage: node benchmark.js SERVER_URL OUT_MD [label=path/ ...]   (the figures also in OUT_MD.json)
@@ -193,6 +194,36 @@ async function floorRows(browser) {
   await closePage(blank);
 }
 
+// The canvas floors (bench_canvas.html): ways of taking a small part every
+// frame, in script alone, each beside the same page putting one pixel into a
+// plain canvas. Kept where one measures cheaper and shows the same pixels.
+const CANVAS_FLOORS = [
+  ['by=raf&put=0', 'animation frames, nothing put'],
+  ['put=1', 'one pixel every animation frame (the 2D context as SDL makes it)'],
+  ['put=1&alpha=0', 'the same, context alpha: false'],
+  ['put=1&desynchronized=1', 'the same, context desynchronized: true'],
+  ['put=1&willReadFrequently=1', 'the same, context willReadFrequently: true'],
+  ['put=1&offscreen=1', 'the same, through an OffscreenCanvas (transferControlToOffscreen)'],
+  ['put=1&tiles=2', 'the same, the picture as 2 x 2 canvases'],
+  ['put=1&tiles=4', 'the same, the picture as 4 x 4 canvases'],
+  ['put=1&by=timer', 'one pixel by a 60 Hz timer'],
+  ['put=1&scale=1.35', 'one pixel, the canvas shown at 1.35 x nearest-pixel'],
+  ['put=19x16&move=1', 'a 19 x 16 part moving every animation frame (the heart)'],
+  ['put=19x128&move=1', 'a 19 x 128 part moving every animation frame (the attack cursor)'],
+  ['bitmap=1', 'the whole picture every animation frame as an ImageBitmap (bitmaprenderer)'],
+];
+
+async function canvasRows(browser) {
+  for (const [query, what] of CANVAS_FLOORS) {
+    const page = await browser.newPage();
+    await page.goto(serverUrl + 'minimal/bench_canvas.html?' + query);
+    await page.waitForFunction(() => window.minimalRunning === true, {timeout: 30000});
+    await sleep(SETTLE_S);
+    await measure(browser, 'canvas: ' + what, WINDOW_S, page);
+    await closePage(page);
+  }
+}
+
 // The screens of one battle as the desktop's benchmark drives them: the menu,
 // MERCY's reply typing, the item grid, the attack bar, the enemy's turn still
 // and steered; then a second battle's soup and game-over screen.
@@ -286,6 +317,14 @@ function tables(version) {
   for (const what of ['minimal', 'minimal, typing keys', 'minimal, steering keys', ...FLOORS]) {
     lines.push('| ' + what + ' | ' + range(valuesOf(what), 1, ' %') + ' |');
   }
+  lines.push('');
+  const plain = median(valuesOf('canvas: ' + CANVAS_FLOORS[1][1]));
+  lines.push('| canvas floor (script only, no sound) | Chromium\'s CPU | ÷ one pixel, plain |');
+  lines.push('|---|---:|---:|');
+  for (const [, what] of CANVAS_FLOORS) {
+    const cpu = valuesOf('canvas: ' + what);
+    lines.push('| ' + what + ' | ' + range(cpu, 1, ' %') + ' | ' + (median(cpu) / plain).toFixed(2) + ' x |');
+  }
   return lines.join('\n') + '\n';
 }
 
@@ -305,6 +344,7 @@ function tables(version) {
       console.error('round ' + round + ' of ' + ROUNDS);
       await minimalRows(browser);
       await floorRows(browser);
+      if (process.env.CANVAS_FLOORS !== '0') await canvasRows(browser);
       for (const game of games) await gameRows(browser, game);
     }
   } finally {

@@ -10,7 +10,8 @@
 # Each label=FOLDER is another build of the page (a copy of an earlier
 # build-web/) measured beside this one, round by round. Prints the tables
 # and writes them to build-web/benchmark-web.md. Reports; never fails on a
-# figure.
+# figure. CANVAS_FLOORS=0 leaves out the canvas floors (bench_canvas.html);
+# ROUNDS=N sets the rounds (3).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 out=$top/build-web
@@ -41,7 +42,7 @@ cleanup() {
 trap cleanup EXIT
 mkdir -p "$work/www/minimal"
 cp "$out/bench/tools/bench_minimal.js" "$out/bench/tools/bench_minimal.wasm" "$out/bench/tools/bench_minimal.data" \
-  "$top/tools/web/bench_minimal.html" "$work/www/minimal/"
+  "$top/tools/web/bench_minimal.html" "$top/tools/web/bench_canvas.html" "$work/www/minimal/"
 ln -s "$out" "$work/www/site"
 games=(game=site/)
 for extra in "$@"; do
