@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // ---------------------------------------------------------------------------
@@ -128,6 +129,8 @@ void scaleSharp(const Uint32* picture, const SDL_Rect& area, const SDL_Rect& out
 bool putOnX11(SDL_Surface* surface, const std::vector<SDL_Rect>& rects);
 void forgetX11Put();          // before the window goes
 extern int64_t rectsPutByX11;  // rectangles put that way, since start-up
+extern int64_t rectsSharedWithX11;  // of those, put from the game's shared memory segment
+extern int64_t segmentWaits;  // times a put waited for the X server to take the segment's puts
 // X errors about windows that are gone (a window manager's frame) are logged
 // and ignored instead of ending the game (x11_errors.cpp); once SDL's video
 // has started.
@@ -227,8 +230,11 @@ void enterDataFolder();
 // ---------------------------------------------------------------------------
 
 // A lookup of a missing key inserts a null entry and returns it; shutdown
-// releases and logs every entry, the null ones too.
-extern std::map<std::string, SDL_Texture*> textures;
+// releases and logs every entry, the null ones too, in key order. Hashed:
+// a frame looks up some fifteen keys, each a walk over a few cache lines
+// instead of a tree's branches (after the frame's sleep most of them have
+// left the cache).
+extern std::unordered_map<std::string, SDL_Texture*> textures;
 extern std::map<std::string, std::map<int, TTF_Font*>> fonts;
 extern std::map<std::string, Mix_Music*> musicTracks;
 extern std::map<std::string, Mix_Chunk*> soundChunks;
@@ -348,7 +354,7 @@ extern double shownHp;
 extern SDL_FPoint heartPos;
 extern double heartSpeed;
 extern int heartShown;
-extern std::map<int, bool> heldKeys;
+extern std::unordered_map<int, bool> heldKeys;  // hashed, as textures
 extern std::map<int, int> oppositeKey;
 
 // Enemy and box.
@@ -446,7 +452,7 @@ extern std::vector<DrawItem> drawList;
 extern std::vector<DrawItem> shownList;
 // Every texture made or redrawn is given a new version, so that a texture
 // made again at a freed one's address never passes for it.
-extern std::map<SDL_Texture*, uint64_t> textureVersions;
+extern std::unordered_map<SDL_Texture*, uint64_t> textureVersions;  // hashed, as textures
 extern uint64_t lastTextureVersion;
 void markTextureChanged(SDL_Texture* texture);
 // What the box's newest render changed of the render before it, in the

@@ -58,7 +58,7 @@ struct Snapshot {
   int turn;
   std::string dialogueText;
   float heartX, heartY;
-  std::map<int, bool> heldKeys;
+  std::unordered_map<int, bool> heldKeys;
   size_t items;
   double hp;
   bool quitRequested, attackLocked;

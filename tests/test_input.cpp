@@ -30,7 +30,7 @@ struct Snapshot {
   std::string dialogueText;
   std::vector<std::string> inventory;
   double hp, heartSpeed;
-  std::map<int, bool> heldKeys;
+  std::unordered_map<int, bool> heldKeys;
   bool quitRequested;
   bool operator==(const Snapshot&) const = default;
 };

@@ -131,6 +131,7 @@ TEST(StartupTextures, ThirtyEightTexturesUnderTheirKeys) {
     keys.push_back(key);
     EXPECT_NE(texture, nullptr) << key;
   }
+  std::sort(keys.begin(), keys.end());
   EXPECT_EQ(keys, expected);
 }
 

@@ -225,10 +225,20 @@ TEST_P(WindowOnX11, RefitsWhenTheWindowManagerSizesIt) {
   expectWindowIsWholeRedraw("restored");
 }
 
-// A part of the framebuffer sent as a frame sends it: a small one by the
-// game's own request, a large one by SDL's update (the X server then copies
-// nothing through the socket); either way the window shows those pixels.
-TEST(PartsOnX11, SmallOnesArePutByTheGameAndLargeOnesBySdl) {
+// Whether the X server can share memory with the game (its MIT-SHM extension).
+bool serverSharesMemory(Display* display) {
+  int opcode = 0, event = 0, error = 0;
+  return XQueryExtension(display, "MIT-SHM", &opcode, &event, &error) == True;
+}
+
+// A part of the framebuffer sent as a frame sends it: where the X server
+// shares memory, the game puts it from its own segment (up to 512 KiB; the
+// whole window's by SDL's update); elsewhere a small one by the game's plain
+// request, a large one by SDL's update. Either way the window shows those pixels. Parts sent one after
+// another with nothing read back in between fill the segment up, and the
+// game waits for the server before filling it again: the window then shows
+// the last part sent.
+TEST(PartsOnX11, PutByTheGameFromSharedMemoryOrSmallOnesByARequest) {
   startGame(60);
   if (std::string(SDL_GetCurrentVideoDriver()) != "x11") GTEST_SKIP() << "needs an X server";
   playFor(2600);
@@ -238,34 +248,54 @@ TEST(PartsOnX11, SmallOnesArePutByTheGameAndLargeOnesBySdl) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   ASSERT_EQ(SDL_GetWindowWMInfo(window, &info), SDL_TRUE);
+  bool shared = serverSharesMemory(info.info.x11.display);
   struct Case {
     const char* name;
     SDL_Rect part;
-    bool putByTheGame;
+    bool small;   // put by the game's plain request without shared memory
+    bool shared;  // put from the game's segment where the server shares memory
   };
-  const Case cases[] = {{"the attack cursor's size", {300, 310, 19, 128}, true},
-                        {"100 x 100", {20, 20, 100, 100}, true},
-                        {"the enemy's size", {325, 70, 150, 150}, false},
-                        {"400 x 300", {0, 0, 400, 300}, false}};
+  const Case cases[] = {{"the attack cursor's size", {300, 310, 19, 128}, true, true},
+                        {"100 x 100", {20, 20, 100, 100}, true, true},
+                        {"the enemy's size", {325, 70, 150, 150}, false, true},
+                        {"400 x 300", {0, 0, 400, 300}, false, true},
+                        {"the whole window", {0, 0, 800, 600}, false, false}};
   SDL_SetClipRect(framebuffer, nullptr);  // the renderer leaves its last clip on the surface
+  auto expectShown = [&](const SDL_Rect& part, Uint8 green, const char* name) {
+    std::vector<Uint32> shown = xPixels(xWindowOf(window), 800, 600);
+    ASSERT_FALSE(shown.empty());
+    int wrong = 0;
+    for (int y = part.y; y < part.y + part.h; y++) {
+      for (int x = part.x; x < part.x + part.w; x++) {
+        wrong += rgb(shown[static_cast<size_t>(y * 800 + x)]) != (Uint32{green} << 8 | 90u);
+      }
+    }
+    EXPECT_EQ(wrong, 0) << name << ": pixels the window does not show";
+  };
   Uint8 green = 40;
   for (const Case& c : cases) {
     green = static_cast<Uint8>(green + 50);
     SDL_FillRect(framebuffer, &c.part, SDL_MapRGB(framebuffer->format, 0, green, 90));
-    int64_t before = rectsPutByX11;
+    int64_t put = rectsPutByX11, fromSegment = rectsSharedWithX11;
     ASSERT_TRUE(sendPicture({c.part}, false)) << c.name;
     XSync(info.info.x11.display, False);  // the X server has taken the request
-    EXPECT_EQ(rectsPutByX11 > before, c.putByTheGame) << c.name;
-    std::vector<Uint32> shown = xPixels(xWindowOf(window), 800, 600);
-    ASSERT_FALSE(shown.empty());
-    int wrong = 0;
-    for (int y = c.part.y; y < c.part.y + c.part.h; y++) {
-      for (int x = c.part.x; x < c.part.x + c.part.w; x++) {
-        wrong += rgb(shown[static_cast<size_t>(y * 800 + x)]) != (Uint32{green} << 8 | 90u);
-      }
-    }
-    EXPECT_EQ(wrong, 0) << c.name << ": pixels the window does not show";
+    EXPECT_EQ(rectsPutByX11 > put, shared ? c.shared : c.small) << c.name;
+    EXPECT_EQ(rectsSharedWithX11 > fromSegment, shared && c.shared) << c.name;
+    expectShown(c.part, green, c.name);
   }
+  // 12 parts of 480 000 bytes: the 1 MiB segment is filled up five times.
+  const SDL_Rect large = cases[3].part;
+  int64_t waits = segmentWaits;
+  for (int i = 0; i < 12; i++) {
+    green = static_cast<Uint8>(green + 7);
+    SDL_FillRect(framebuffer, &large, SDL_MapRGB(framebuffer->format, 0, green, 90));
+    ASSERT_TRUE(sendPicture({large}, false)) << "part " << i;
+  }
+  XSync(info.info.x11.display, False);
+  if (shared) {
+    EXPECT_GE(segmentWaits, waits + 5) << "the segment filled again without a wait";
+  }
+  expectShown(large, green, "the last of twelve parts sent one after another");
   forgetShownFrame();  // the battle's next frame is sent whole again
   playFor(100);
   expectWindowIsWholeRedraw("after the parts");
@@ -487,6 +517,44 @@ void expectCheckedBattleAt(int w, int h) {
   EXPECT_EQ(shownW, w);
   EXPECT_EQ(shownH, h);
 }
+
+// Every frame of a battle at 1x, at each rate, as the game sends its parts
+// (from its shared memory where the X server has it, else by plain
+// requests and SDL's update): the checked battle with its steps timed as at
+// 60 frames a second (the menu's text typing after the opening turn, the
+// heart, the commands, the attack bar, the enemy's turn), then the game-over
+// message typing itself out. After each frame the X server shows exactly its
+// whole redraw.
+class EveryFrameOnX11 : public testing::TestWithParam<double> {};
+
+TEST_P(EveryFrameOnX11, ShowsTheWholeRedrawOfEachFrameOfABattle) {
+  double fps = GetParam();
+  startGame(fps);
+  if (std::string(SDL_GetCurrentVideoDriver()) != "x11") GTEST_SKIP() << "needs an X server";
+  ASSERT_TRUE(settleAt(800, 600));
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  ASSERT_EQ(SDL_GetWindowWMInfo(window, &info), SDL_TRUE);
+  int64_t put = rectsPutByX11, fromSegment = rectsSharedWithX11, sent = framesSent;
+  auto framesAt = [&](int framesAt60) { return std::max(1, static_cast<int>(framesAt60 * fps / 60.0)); };
+  int firstWrong = 0, wrongFrames = 0;
+  for (const ScriptStep& step : CHECKED_BATTLE) {
+    if (step.type == SDL_KEYDOWN) pushKeyDown(step.key);
+    if (step.type == SDL_KEYUP) pushKeyUp(step.key);
+    wrongFrames += checkedFrames(framesAt(step.frames), 800, 600, firstWrong);
+  }
+  hp = 0.0;
+  wrongFrames += checkedFrames(framesAt(200), 800, 600, firstWrong);  // the message, typed
+  EXPECT_EQ(phase, PHASE_GAME_OVER);
+  EXPECT_EQ(wrongFrames, 0) << "frames not as the whole redraw (the first by " << firstWrong
+                            << " pixels)";
+  EXPECT_GT(framesSent - sent, framesAt(100));
+  EXPECT_GT(rectsPutByX11, put);
+  EXPECT_EQ(rectsSharedWithX11 > fromSegment, serverSharesMemory(info.info.x11.display));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, EveryFrameOnX11, testing::Values(60.0, 30.0, 144.0, 6.0),
+                         triedRateName);
 
 // Outputs smaller than the picture, at it, and just past it.
 const SDL_Point DRAWING_AREAS[] = {{1, 1},     {320, 240}, {480, 320}, {600, 450}, {720, 576},

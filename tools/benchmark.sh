@@ -23,6 +23,11 @@
 #     window manager sized to 1001 x 701.
 # Prints the figures as Markdown and writes them to build-bench/benchmark.md.
 # It reports; it never passes or fails on a figure.
+#
+# Other builds of the game can be measured in the same rounds of step 2, each
+# after this one, as LABEL=EXECUTABLE words in COMPARE (their rows are named
+# "LABEL: screen"); SCALED=0 leaves out step 3:
+#   COMPARE="before=/tmp/kestrune-before" SCALED=0 bash tools/benchmark.sh
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 run_dir=$(cd "${1:-$top}" && pwd)
@@ -34,6 +39,10 @@ WINDOW_S=5          # each CPU figure is taken over this many seconds
 ATTACK_S=1.2        # the attack bar runs 1.7 s before the cursor runs off
 STARTUP_RUNS=5      # start-ups per program; the median is reported
 OPENING_S=3.8       # the opening enemy turn (2 s) and the menu's text typing (1.4 s)
+read -ra compared <<< "${COMPARE:-}"  # LABEL=EXECUTABLE, measured beside the game
+for entry in "${compared[@]}"; do
+  [ -x "${entry#*=}" ] || { echo "COMPARE: ${entry#*=} is not an executable" >&2; exit 2; }
+done
 
 # --- Tools -------------------------------------------------------------------
 bash "$top/tools/install-deps.sh" bench
@@ -170,6 +179,50 @@ record() { echo "$1 $2" >> "$work/figures"; }  # screen, "program% x% frames sec
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
+# One round of the game's screens for an executable, each figure recorded
+# under the screen's name after a prefix ("" for this build's game).
+game_screens() {  # prefix, executable
+  local prefix=$1 exe=$2
+  # The menu, MERCY's reply typing, the item grid, the attack bar, then the
+  # enemy turn (the turns after the first have no end), still and steered.
+  launch "$exe"
+  sleep "$OPENING_S"
+  menu_border=$(screen_pixel $((WINDOW_X + 138)) $((WINDOW_Y + 380)))
+  record "${prefix}menu, text complete" "$(cpu_window "$WINDOW_S")"
+  keys Left          # MERCY
+  start_typing
+  record "${prefix}menu, text typing" "$(cpu_window "$WINDOW_S")"
+  stop_steering
+  sleep 1
+  keys x Left Return   # MERCY's screen closed if open, ITEM, the grid
+  record "${prefix}item grid" "$(cpu_window "$WINDOW_S")"
+  keys x Left Left Return Return   # FIGHT, its screen, the bar
+  record "${prefix}attack bar" "$(cpu_window "$ATTACK_S")"
+  sleep 1.5
+  enemy_border=$(screen_pixel $((WINDOW_X + 331)) $((WINDOW_Y + 360)))
+  record "${prefix}enemy turn, still" "$(cpu_window "$WINDOW_S")"
+  start_steering
+  record "${prefix}enemy turn, steering" "$(cpu_window "$WINDOW_S")"
+  stop_steering
+  if [ -z "$prefix" ]; then
+    rss_game=$(status_field "$program_pid" VmHWM)
+    threads_game=$(status_field "$program_pid" Threads)
+  fi
+  stop_program kestrune
+
+  # The soup (ITEM, page 1, slot 2) brings the game-over screen, which types
+  # its message (about 2.5 s), then holds it.
+  launch "$exe"
+  sleep "$OPENING_S"
+  keys Right Right Return Right Return
+  sleep 0.3
+  record "${prefix}game over, text typing" "$(cpu_window 1.5)"
+  sleep 2
+  over_pixel=$(screen_pixel $((WINDOW_X + 5)) $((WINDOW_Y + 550)))
+  record "${prefix}game over, text complete" "$(cpu_window "$WINDOW_S")"
+  stop_program kestrune
+}
+
 : > "$work/figures"
 : > "$work/startup_game"
 : > "$work/startup_minimal"
@@ -206,42 +259,8 @@ for round in $(seq "$REPEATS"); do
   record "floor: one pixel sent every frame" "$(cpu_window "$WINDOW_S")"
   stop_program bench_minimal
 
-  # The menu, MERCY's reply typing, the item grid, the attack bar, then the
-  # enemy turn (the turns after the first have no end), still and steered.
-  launch "$game"
-  sleep "$OPENING_S"
-  menu_border=$(screen_pixel $((WINDOW_X + 138)) $((WINDOW_Y + 380)))
-  record "menu, text complete" "$(cpu_window "$WINDOW_S")"
-  keys Left          # MERCY
-  start_typing
-  record "menu, text typing" "$(cpu_window "$WINDOW_S")"
-  stop_steering
-  sleep 1
-  keys x Left Return   # MERCY's screen closed if open, ITEM, the grid
-  record "item grid" "$(cpu_window "$WINDOW_S")"
-  keys x Left Left Return Return   # FIGHT, its screen, the bar
-  record "attack bar" "$(cpu_window "$ATTACK_S")"
-  sleep 1.5
-  enemy_border=$(screen_pixel $((WINDOW_X + 331)) $((WINDOW_Y + 360)))
-  record "enemy turn, still" "$(cpu_window "$WINDOW_S")"
-  start_steering
-  record "enemy turn, steering" "$(cpu_window "$WINDOW_S")"
-  stop_steering
-  rss_game=$(status_field "$program_pid" VmHWM)
-  threads_game=$(status_field "$program_pid" Threads)
-  stop_program kestrune
-
-  # The soup (ITEM, page 1, slot 2) brings the game-over screen, which types
-  # its message (about 2.5 s), then holds it.
-  launch "$game"
-  sleep "$OPENING_S"
-  keys Right Right Return Right Return
-  sleep 0.3
-  record "game over, text typing" "$(cpu_window 1.5)"
-  sleep 2
-  over_pixel=$(screen_pixel $((WINDOW_X + 5)) $((WINDOW_Y + 550)))
-  record "game over, text complete" "$(cpu_window "$WINDOW_S")"
-  stop_program kestrune
+  game_screens "" "$game"
+  for entry in "${compared[@]}"; do game_screens "${entry%%=*}: " "${entry#*=}"; done
 done
 # The pixels say whether the game was where each figure claims.
 [ "$menu_border" = 255,255,255 ] || echo "note: the menu box was not seen during the menu window" >&2
@@ -291,11 +310,13 @@ scaled_on() {  # screen size, steps...
   kill "$wm_pid" 2> /dev/null; wm_pid=""
 }
 : > "$work/scaled"
+[ "${SCALED:-1}" = 0 ] || {
 scaled_on 1920x1080 "1x=none" "1.5x,1200x900=F10" "F10-largest,1400x1050=F10" \
   "fullscreen,1440x1080=F11"
 scaled_on 1366x768 "1x=none" "F10-largest=F10" "fullscreen,1024x768=F11"
 scaled_on 1920x1080 "1x=none" "dragged-to-1001x701=1001x701"
 scaled_on 3840x2160 "1x=none" "3x=F10F10F10" "fullscreen,2880x2160=F11"
+}
 
 # --- 4. The tables ---------------------------------------------------------------
 cpu_model=$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)
@@ -331,11 +352,15 @@ minimal_row=$(awk 'NF == 5 && $1 == "minimal" { printf "%s%.2f %% + %.2f %%", se
 process_table=$(
   echo "| screen | game CPU | X server CPU | game + X server | minimal + X server | ratio | goal |"
   echo "|---|---:|---:|---:|---:|---:|---:|"
-  screen_row "menu, text typing" "minimal, typing keys"
-  for screen in "menu, text complete" "enemy turn, still"; do screen_row "$screen" minimal; done
-  screen_row "enemy turn, steering" "minimal, steering keys"
-  for screen in "attack bar" "item grid" "game over, text typing" "game over, text complete" \
-    "floor: a window that never changes" "floor: one pixel sent every frame"; do
+  for screen in "menu, text typing" "menu, text complete" "enemy turn, still" "enemy turn, steering" \
+    "attack bar" "item grid" "game over, text typing" "game over, text complete"; do
+    base=minimal
+    [ "$screen" = "menu, text typing" ] && base="minimal, typing keys"
+    [ "$screen" = "enemy turn, steering" ] && base="minimal, steering keys"
+    screen_row "$screen" "$base"
+    for entry in "${compared[@]}"; do screen_row "${entry%%=*}: $screen" "$base"; done
+  done
+  for screen in "floor: a window that never changes" "floor: one pixel sent every frame"; do
     screen_row "$screen" minimal
   done
   echo

@@ -7,7 +7,7 @@
 # package there.
 set -euo pipefail
 
-build=(cmake g++ make pkg-config libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libx11-dev)
+build=(cmake g++ make pkg-config libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libx11-dev libxext-dev)
 # The tests regenerate the art, music and font subset and compare them.
 test=("${build[@]}" libgtest-dev python3 python3-pil python3-numpy fonttools vorbis-tools
       fonts-unifont xvfb x11-utils x11-apps xdotool imagemagick openbox)

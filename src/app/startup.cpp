@@ -107,7 +107,8 @@ void endStartupOnQuit() {
 // Every entry is released and logged, and the registry is left empty, so
 // that a later initGame starts another battle from nothing.
 void shutdownGame() {
-  for (auto& [key, texture] : textures) {
+  std::map<std::string, SDL_Texture*> inKeyOrder(textures.begin(), textures.end());
+  for (auto& [key, texture] : inKeyOrder) {
     SDL_DestroyTexture(texture);
     SDL_Log("Destroy Texture %s", key.c_str());
   }

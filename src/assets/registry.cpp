@@ -9,7 +9,7 @@
 
 #include "game.h"
 
-std::map<std::string, SDL_Texture*> textures;
+std::unordered_map<std::string, SDL_Texture*> textures;
 int64_t textRenders = 0;  // the box's text rendered, since start-up
 std::map<std::string, std::map<int, TTF_Font*>> fonts;
 std::map<std::string, Mix_Music*> musicTracks;

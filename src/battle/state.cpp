@@ -20,7 +20,7 @@ double shownHp;
 SDL_FPoint heartPos;
 double heartSpeed;
 int heartShown;
-std::map<int, bool> heldKeys;
+std::unordered_map<int, bool> heldKeys;
 std::map<int, int> oppositeKey;
 
 // Enemy and box.

@@ -11,7 +11,7 @@
 
 std::vector<DrawItem> drawList;
 std::vector<DrawItem> shownList;
-std::map<SDL_Texture*, uint64_t> textureVersions;
+std::unordered_map<SDL_Texture*, uint64_t> textureVersions;
 uint64_t lastTextureVersion = 0;
 TextChange textChange{};
 SDL_Surface* lastTextRender = nullptr;
