@@ -173,14 +173,14 @@ static bool startsAsWav(SDL_RWops* stream) {
 // cannot tell its length, ends start-up.
 static double soundSeconds(SDL_RWops* stream, const std::string& path) {
   if (startsAsWav(stream)) {
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec wavFormat{};
     Uint8* samples = nullptr;
     Uint32 bytes = 0;
-    bool read = SDL_LoadWAV_RW(stream, 0, &spec, &samples, &bytes) != nullptr;
+    bool read = SDL_LoadWAV_RW(stream, 0, &wavFormat, &samples, &bytes) != nullptr;
     SDL_FreeWAV(samples);
     if (readWasStopped(path) || !read) refuseSound(stream, path);
-    Uint32 frameBytes = SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels;
-    return static_cast<double>(bytes / frameBytes) / spec.freq;
+    Uint32 frameBytes = SDL_AUDIO_BITSIZE(wavFormat.format) / 8 * wavFormat.channels;
+    return static_cast<double>(bytes / frameBytes) / wavFormat.freq;
   }
   Mix_Music* music = Mix_LoadMUS_RW(stream, 0);
   bool read = music != nullptr;
