@@ -155,18 +155,35 @@ rmdir "$parent/Kestrune" 2> /dev/null
 [ ! -e "$parent/Kestrune" ] && [ "$(ls "$parent")" = other.txt ]
 check $? "its uninstall leaves only the other file in the parent folder" "$(find "$parent" | head)"
 
+# The titles of the visible windows whose title begins with "Kestrune", one
+# a line (a window may go between the search and the reading of its title).
+kestrune_titles() {
+  local window
+  for window in $(xdotool search --onlyvisible --name "^Kestrune" 2> /dev/null); do
+    xdotool getwindowname "$window" 2> /dev/null
+  done
+}
+
 # The pages: English, and Simplified Chinese where the user's language is
 # Chinese (Wine takes it from the locale, made here: no root needed). The
-# window's title is the page's caption; the installer is then ended.
+# window's title is the page's caption; the installer is then ended. The
+# titles are read for up to 60 s, until one is the caption: once, in CI, no
+# window had a title to read 30 s after the start (an installer window found
+# and gone before its title was read reads as no title).
 echo "== the pages' language"
 mkdir -p "$work/locales"
 localedef -i zh_CN -f UTF-8 "$work/locales/zh_CN.UTF-8" 2> /dev/null
 while IFS='|' read -r locale caption; do
   LOCPATH=$work/locales LC_ALL=$locale wine "$setup" > /dev/null 2>&1 &
   shown=$!
-  window=$(timeout 30 xdotool search --sync --onlyvisible --name "^Kestrune" 2> /dev/null | head -n 1)
-  title=$( [ -n "$window" ] && xdotool getwindowname "$window")
-  check "$([ "$title" = "$caption" ]; echo $?)" "in $locale the installer's pages are titled \"$caption\"" "\"$title\""
+  titles=
+  for _ in $(seq 120); do
+    titles=$(kestrune_titles)
+    echo "$titles" | grep -qxF "$caption" && break
+    sleep 0.5
+  done
+  echo "$titles" | grep -qxF "$caption"
+  check $? "in $locale the installer's pages are titled \"$caption\"" "\"$(echo "$titles" | paste -sd '|')\""
   kill "$shown" 2> /dev/null
   wait "$shown"
   timeout 20 wineserver -k 2> /dev/null
