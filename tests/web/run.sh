@@ -22,13 +22,7 @@ install_puppeteer "$here"
 
 cmake -S . -B "$linux" -DKESTRUNE_TESTS=ON > /dev/null
 cmake --build "$linux" -j "${JOBS:-$(nproc)}" --target kestrune web_reference_frames > /dev/null
-work=$(mktemp -d)
-server=""
-cleanup() {
-  [ -n "$server" ] && kill "$server" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+make_work_folder
 
 echo "== Desktop pictures of the moments"
 mkdir -p "$work/reference"

@@ -11,6 +11,18 @@ install_puppeteer() {  # the folder of package-lock.json
   fi
 }
 
+# A folder of the run's own (sets work), removed on exit with the local
+# server, if one was started.
+make_work_folder() {
+  work=$(mktemp -d)
+  server=""
+  trap remove_work_folder EXIT
+}
+remove_work_folder() {
+  [ -n "$server" ] && kill "$server" 2> /dev/null
+  rm -rf "$work"
+}
+
 # A local server of a folder on a free port of 127.0.0.1 (it says which once
 # it listens): sets server (its process) and port.
 serve_folder() {  # folder, log file

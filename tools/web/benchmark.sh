@@ -33,13 +33,7 @@ emcmake cmake "${fresh[@]}" -S "$top" -B "$out/bench" -G Ninja -DCMAKE_BUILD_TYP
   -DCMAKE_FIND_ROOT_PATH="$libs" -DCMAKE_PREFIX_PATH="$libs" > /dev/null
 cmake --build "$out/bench" --target bench_minimal > /dev/null
 
-work=$(mktemp -d)
-server=""
-cleanup() {
-  [ -n "$server" ] && kill "$server" 2> /dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+make_work_folder
 mkdir -p "$work/www/minimal"
 cp "$out/bench/tools/bench_minimal.js" "$out/bench/tools/bench_minimal.wasm" "$out/bench/tools/bench_minimal.data" \
   "$top/tools/web/bench_minimal.html" "$top/tools/web/bench_canvas.html" "$work/www/minimal/"
